@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/foundation/Preferences.h"
+
+namespace zq::platform {
+
+// Preferences kept in a typed JSON file, rewritten atomically on every change. A file that
+// cannot be read is moved aside (never overwritten) and the store starts empty.
+class FilePreferences final : public Preferences {
+ public:
+  explicit FilePreferences(QString path);
+  bool synchronize() override;
+  const QString& path() const { return path_; }
+
+  static QByteArray encode(const std::map<QString, PreferenceValue>& values);
+  // Answers false when the bytes are not a preferences document.
+  static bool decode(const QByteArray& bytes, std::map<QString, PreferenceValue>& out, QString& error);
+
+ protected:
+  void persist(const Values& values) override;
+
+ private:
+  void load();
+  QString path_;
+  bool lastWriteOk_ = true;
+  bool writable_ = true;
+};
+
+}  // namespace zq::platform
