@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "app/diff/OpKind.h"
+
+namespace zq {
+
+// The edit script of two token sequences a and b taken by walking the table of suffix LCS
+// lengths T (T[i][j] = LCS of a[i..] and b[j..]) from (0, 0): a match is taken at once; else
+// an insertion only when T[i+1][j] < T[i][j+1]; else a deletion (deletions win ties); once b
+// is exhausted the rest of a is deleted, and after a the rest of b is inserted.
+//
+// The table itself is never built: the walk's decisions come from bit-parallel LCS rows
+// over the reversed sequences, recomputed block by block from checkpoints, so memory stays
+// near `blockBytes` whatever the input size. Tokens are compared as integers.
+class EditScript {
+ public:
+  // Rows of bits kept at once for the walk; checkpoints and match masks come on top.
+  static constexpr std::size_t kDefaultBlockBytes = std::size_t{8} << 20;
+
+  static std::vector<OpKind> compute(std::span<const std::int32_t> a, std::span<const std::int32_t> b,
+                                     std::size_t blockBytes = kDefaultBlockBytes);
+};
+
+}  // namespace zq
