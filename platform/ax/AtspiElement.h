@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "platform/ax/Element.h"
+#include "platform/ax/TextOffsets.h"
+
+// libatspi's object type, kept opaque here so that no GLib header leaks out of platform/ax.
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace zq::ax {
+
+// An element of another application on the AT-SPI bus. Every call is one or a few bus requests,
+// each bounded by the time-out that AtspiSystem installs; a request that fails or times out
+// answers Error::CannotComplete.
+class AtspiElement final : public Element {
+ public:
+  // Takes its own reference to the accessible.
+  explicit AtspiElement(AtspiAccessible* accessible);
+  ~AtspiElement() override;
+  AtspiElement(const AtspiElement&) = delete;
+  AtspiElement& operator=(const AtspiElement&) = delete;
+
+  static ElementRef make(AtspiAccessible* accessible);
+
+  Result copyAttributeValue(const QString& attribute) override;
+  Result copyParameterizedAttributeValue(const QString& attribute, const Value& parameter) override;
+  Error setAttributeValue(const QString& attribute, const Value& value) override;
+  Settable isAttributeSettable(const QString& attribute) override;
+  QStringList attributeNames() override;
+  int64_t processIdentifier() const override;
+  bool isEqual(const Element& other) const override;
+  QString description() const override;
+
+  AtspiAccessible* accessible() const { return accessible_; }
+  // "Qt", "GTK", "Chromium", ...; empty when the application does not say.
+  QString toolkitName() const;
+
+ private:
+  TextOffsets::Unit offsetUnit() const;
+  Result text() const;
+  Result selectedRange(const QString& text) const;
+  Result roleName() const;
+  Error writeValue(const QString& newValue);
+  Error replaceRange(const QString& current, int64_t location, int64_t length, const QString& replacement);
+  Error selectRange(const Range& range);
+  Result boundsForRange(const Value& parameter);
+  Result stringForRange(const Value& parameter);
+  bool isEditable() const;
+
+  AtspiAccessible* accessible_ = nullptr;
+  mutable QString toolkit_;
+  mutable bool toolkitKnown_ = false;
+  mutable int64_t pid_ = -1;
+};
+
+}  // namespace zq::ax

@@ -1,0 +1,246 @@
+// GLib and AT-SPI come before any Qt header: GLib uses the words Qt defines as macros.
+#include <atspi/atspi.h>
+
+#include "platform/ax/AtspiSystem.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "platform/ax/AtspiElement.h"
+#include "platform/ax/AtspiSystemWide.h"
+#include "platform/ax/QtAccessibleElement.h"
+
+namespace zq::ax {
+namespace {
+
+bool failed(GError*& error) {
+  if (!error) return false;
+  g_error_free(error);
+  error = nullptr;
+  return true;
+}
+
+int64_t processOf(AtspiAccessible* accessible) {
+  GError* error = nullptr;
+  const guint pid = atspi_accessible_get_process_id(accessible, &error);
+  if (failed(error)) return 0;
+  return pid;
+}
+
+// Current states, not the copy libatspi may have cached from earlier events.
+bool hasState(AtspiAccessible* accessible, AtspiStateType state) {
+  AtspiStateSet* set = atspi_accessible_get_state_set(accessible);
+  if (!set) return false;
+  const bool result = atspi_state_set_contains(set, state);
+  g_object_unref(set);
+  return result;
+}
+
+const QString kBusService = QStringLiteral("org.a11y.Bus");
+const QString kBusPath = QStringLiteral("/org/a11y/bus");
+const QString kStatusInterface = QStringLiteral("org.a11y.Status");
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+
+}  // namespace
+
+const QString AtspiSystem::kTrustGuidance = QStringLiteral(
+    "Accessibility is now turned on for this session. Applications built with Qt that were already "
+    "running must be restarted before their text can be read. Chromium and Electron applications "
+    "must be started with --force-renderer-accessibility.");
+
+AtspiSystem::AtspiSystem() : AtspiSystem(Options{}) {}
+
+AtspiSystem::AtspiSystem(Options options) : options_(std::move(options)) {}
+
+AtspiSystem::~AtspiSystem() {
+  forgetCachedFocus();
+  if (listener_) {
+    atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+    g_object_unref(listener_);
+  }
+}
+
+bool AtspiSystem::ensureConnected() {
+  if (connected_) return true;
+  if (connectFailed_) return false;
+  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) {
+    connectFailed_ = true;
+    return false;
+  }
+  atspi_init();
+  atspi_set_timeout(static_cast<gint>(kCallTimeout.count()), static_cast<gint>(kStartupTimeout.count()));
+  listener_ = atspi_event_listener_new(&AtspiSystem::onFocusEvent, this, nullptr);
+  GError* error = nullptr;
+  atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
+  failed(error);
+  connected_ = true;
+  return true;
+}
+
+void AtspiSystem::onFocusEvent(AtspiEvent* event, void* data) {
+  auto* self = static_cast<AtspiSystem*>(data);
+  if (event->source && event->detail1 == 1 && processOf(event->source) != QCoreApplication::applicationPid()) {
+    self->forgetCachedFocus();
+    self->cachedFocus_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+  }
+  g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void AtspiSystem::forgetCachedFocus() {
+  if (cachedFocus_) g_object_unref(cachedFocus_);
+  cachedFocus_ = nullptr;
+}
+
+ElementRef AtspiSystem::systemWide() { return std::make_shared<AtspiSystemWide>(*this); }
+
+ElementRef AtspiSystem::ownFocusedElement() const {
+  if (!qGuiApp || !QGuiApplication::focusWindow()) return nullptr;
+  QObject* focus = QGuiApplication::focusObject();
+  if (!focus) return nullptr;
+  return QtAccessibleElement::make(QAccessible::queryAccessibleInterface(focus));
+}
+
+AtspiAccessible* AtspiSystem::validatedCachedFocus(std::optional<int64_t> activePid) {
+  if (!cachedFocus_) return nullptr;
+  if (activePid && processOf(cachedFocus_) != *activePid) return nullptr;
+  atspi_accessible_clear_cache(cachedFocus_);
+  if (!hasState(cachedFocus_, ATSPI_STATE_FOCUSED)) {
+    forgetCachedFocus();
+    return nullptr;
+  }
+  return cachedFocus_;
+}
+
+AtspiAccessible* AtspiSystem::findFocused(AtspiAccessible* node, int depth, int& budget) {
+  if (--budget < 0 || depth > kMaxWalkDepth) return nullptr;
+  if (depth > 0) {
+    AtspiStateSet* set = atspi_accessible_get_state_set(node);
+    if (!set) return nullptr;
+    const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+    const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+    const bool active = atspi_state_set_contains(set, ATSPI_STATE_ACTIVE);
+    g_object_unref(set);
+    if (focused) return static_cast<AtspiAccessible*>(g_object_ref(node));
+    if (!showing) return nullptr;
+    // Only the active top-level window of an application holds the focus.
+    if (depth == 1 && !active) return nullptr;
+  }
+  GError* error = nullptr;
+  const gint count = atspi_accessible_get_child_count(node, &error);
+  if (failed(error)) return nullptr;
+  for (gint i = 0; i < count && budget > 0; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &error);
+    if (failed(error) || !child) {
+      if (child) g_object_unref(child);
+      continue;
+    }
+    AtspiAccessible* found = findFocused(child, depth + 1, budget);
+    g_object_unref(child);
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+AtspiAccessible* AtspiSystem::walkForFocus(std::optional<int64_t> activePid) {
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  if (!desktop) return nullptr;
+  GError* error = nullptr;
+  const gint count = atspi_accessible_get_child_count(desktop, &error);
+  AtspiAccessible* found = nullptr;
+  int budget = kMaxWalkNodes;
+  const int64_t ownPid = QCoreApplication::applicationPid();
+  for (gint i = 0; !failed(error) && i < count && !found && budget > 0; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
+    if (!app) continue;
+    const int64_t pid = processOf(app);
+    if (pid != ownPid && (!activePid || pid == *activePid)) found = findFocused(app, 0, budget);
+    g_object_unref(app);
+  }
+  failed(error);
+  g_object_unref(desktop);
+  return found;
+}
+
+Result AtspiSystem::focusedElement() {
+  if (ElementRef own = ownFocusedElement()) return Result{Error::Success, own};
+  if (!ensureConnected()) return Result::failure(Error::APIDisabled);
+  const std::optional<int64_t> activePid = options_.activeProcess ? options_.activeProcess() : std::nullopt;
+  if (activePid && *activePid == QCoreApplication::applicationPid()) {
+    // Our own window is active but nothing in it has the focus.
+    return Result::failure(Error::NoValue);
+  }
+  if (AtspiAccessible* cached = validatedCachedFocus(activePid))
+    return Result{Error::Success, AtspiElement::make(cached)};
+  AtspiAccessible* found = walkForFocus(activePid);
+  if (!found) return Result::failure(Error::NoValue);
+  forgetCachedFocus();
+  cachedFocus_ = found;  // the walk's reference moves into the cache
+  return Result{Error::Success, AtspiElement::make(found)};
+}
+
+ElementRef AtspiSystem::applicationElement(int64_t pid) {
+  if (pid <= 0) return nullptr;
+  if (pid == QCoreApplication::applicationPid())
+    return QtAccessibleElement::make(QAccessible::queryAccessibleInterface(qApp));
+  if (!ensureConnected()) return nullptr;
+  AtspiAccessible* desktop = atspi_get_desktop(0);
+  if (!desktop) return nullptr;
+  GError* error = nullptr;
+  const gint count = atspi_accessible_get_child_count(desktop, &error);
+  ElementRef result;
+  for (gint i = 0; !failed(error) && i < count && !result; ++i) {
+    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
+    if (!app) continue;
+    if (processOf(app) == pid) result = AtspiElement::make(app);
+    g_object_unref(app);
+  }
+  failed(error);
+  g_object_unref(desktop);
+  return result;
+}
+
+Result AtspiSystem::focusedApplication() {
+  const Result focused = focusedElement();
+  if (ElementRef element = focused.element()) {
+    if (ElementRef app = applicationElement(element->processIdentifier())) return Result{Error::Success, app};
+  }
+  const std::optional<int64_t> activePid = options_.activeProcess ? options_.activeProcess() : std::nullopt;
+  if (activePid) {
+    if (ElementRef app = applicationElement(*activePid)) return Result{Error::Success, app};
+  }
+  return Result::failure(Error::NoValue);
+}
+
+Error AtspiSystem::setFocusedApplication(const Value& value) {
+  const ElementRef* element = std::get_if<ElementRef>(&value);
+  if (!element || !*element) return Error::IllegalArgument;
+  if (!options_.activateProcess) return Error::AttributeUnsupported;
+  const int64_t pid = (*element)->processIdentifier();
+  if (pid <= 0) return Error::IllegalArgument;
+  return options_.activateProcess(pid) ? Error::Success : Error::CannotComplete;
+}
+
+bool AtspiSystem::isTrusted(bool prompt) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath, kPropertiesInterface, QStringLiteral("Get"));
+  get << kStatusInterface << QStringLiteral("IsEnabled");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, static_cast<int>(kStatusCallTimeout.count()));
+  bool enabled = false;
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    enabled = reply.arguments().first().value<QDBusVariant>().variant().toBool();
+  if (enabled || !prompt) return enabled;
+  QDBusMessage set = QDBusMessage::createMethodCall(kBusService, kBusPath, kPropertiesInterface, QStringLiteral("Set"));
+  set << kStatusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+  bus.call(set, QDBus::Block, static_cast<int>(kStatusCallTimeout.count()));
+  if (options_.presentGuidance) options_.presentGuidance(kTrustGuidance);
+  // Applications already running are not exposed until they restart: not trusted yet.
+  return false;
+}
+
+}  // namespace zq::ax

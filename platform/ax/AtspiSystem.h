@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/ax/System.h"
+
+typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
+typedef struct _AtspiEvent AtspiEvent;
+
+namespace zq::ax {
+
+// The accessibility interface on Linux: other applications through AT-SPI 2, this process's own
+// windows through Qt's in-process accessibility interface (a synchronous bus call from our GUI
+// thread into our own process would wait for itself until the time-out).
+//
+// The focused element comes from focus events, checked against the element's current state, and
+// else from a walk of the application whose window is active.
+class AtspiSystem final : public System {
+ public:
+  // Every bus request waits at most this long; a hung application then answers
+  // Error::CannotComplete instead of freezing us.
+  static constexpr std::chrono::milliseconds kCallTimeout{250};
+  // The first request to an application we have not seen yet.
+  static constexpr std::chrono::milliseconds kStartupTimeout{500};
+  // Bounds of the walk for the focused element.
+  static constexpr int kMaxWalkNodes = 3000;
+  static constexpr int kMaxWalkDepth = 40;
+  // Waiting for the session bus's answer about the accessibility switch.
+  static constexpr std::chrono::milliseconds kStatusCallTimeout{500};
+  // What the person needs to know after the switch was turned on.
+  static const QString kTrustGuidance;
+
+  struct Options {
+    // The process whose window is active (from the window manager); empty when unknown.
+    std::function<std::optional<int64_t>()> activeProcess;
+    // Brings the application of a process to the front; used for "AXFocusedApplication" writes.
+    std::function<bool(int64_t pid)> activateProcess;
+    // Shows the guidance after the switch was turned on by a prompting trust check.
+    std::function<void(const QString& guidance)> presentGuidance;
+  };
+
+  AtspiSystem();
+  explicit AtspiSystem(Options options);
+  ~AtspiSystem() override;
+  AtspiSystem(const AtspiSystem&) = delete;
+  AtspiSystem& operator=(const AtspiSystem&) = delete;
+
+  ElementRef systemWide() override;
+  ElementRef applicationElement(int64_t pid) override;
+  bool isTrusted(bool prompt) override;
+
+  // The element with the keyboard focus, or the error that explains why there is none.
+  Result focusedElement();
+  // The application element of the active window's process.
+  Result focusedApplication();
+  Error setFocusedApplication(const Value& value);
+
+ private:
+  bool ensureConnected();
+  ElementRef ownFocusedElement() const;
+  AtspiAccessible* validatedCachedFocus(std::optional<int64_t> activePid);
+  AtspiAccessible* walkForFocus(std::optional<int64_t> activePid);
+  AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget);
+  void forgetCachedFocus();
+  static void onFocusEvent(AtspiEvent* event, void* self);
+
+  Options options_;
+  bool connected_ = false;
+  bool connectFailed_ = false;
+  AtspiEventListener* listener_ = nullptr;
+  AtspiAccessible* cachedFocus_ = nullptr;
+};
+
+}  // namespace zq::ax

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+namespace zq::ax {
+
+// Attribute names as callers spell them.
+struct Attribute {
+  static inline const QString Role = QStringLiteral("AXRole");
+  static inline const QString RoleDescription = QStringLiteral("AXRoleDescription");
+  static inline const QString Title = QStringLiteral("AXTitle");
+  static inline const QString Value = QStringLiteral("AXValue");
+  static inline const QString SelectedText = QStringLiteral("AXSelectedText");
+  static inline const QString SelectedTextRange = QStringLiteral("AXSelectedTextRange");
+  static inline const QString NumberOfCharacters = QStringLiteral("AXNumberOfCharacters");
+  static inline const QString Parent = QStringLiteral("AXParent");
+  static inline const QString Children = QStringLiteral("AXChildren");
+  static inline const QString Focused = QStringLiteral("AXFocused");
+  static inline const QString FocusedUIElement = QStringLiteral("AXFocusedUIElement");
+  static inline const QString FocusedApplication = QStringLiteral("AXFocusedApplication");
+  static inline const QString Document = QStringLiteral("AXDocument");
+  static inline const QString URL = QStringLiteral("AXURL");
+  static inline const QString SelectedTextMarkerRange = QStringLiteral("AXSelectedTextMarkerRange");
+  // Parameterised.
+  static inline const QString BoundsForRange = QStringLiteral("AXBoundsForRange");
+  static inline const QString StringForRange = QStringLiteral("AXStringForRange");
+  static inline const QString AttributedStringForRange = QStringLiteral("AXAttributedStringForRange");
+  static inline const QString StringForTextMarkerRange = QStringLiteral("AXStringForTextMarkerRange");
+  static inline const QString AttributedStringForTextMarkerRange =
+      QStringLiteral("AXAttributedStringForTextMarkerRange");
+};
+
+// Role names that the adapters answer.
+struct Role {
+  static inline const QString TextField = QStringLiteral("AXTextField");
+  static inline const QString SecureTextField = QStringLiteral("AXSecureTextField");
+  static inline const QString TextArea = QStringLiteral("AXTextArea");
+  static inline const QString WebArea = QStringLiteral("AXWebArea");
+  static inline const QString Terminal = QStringLiteral("AXTerminal");
+  static inline const QString StaticText = QStringLiteral("AXStaticText");
+  static inline const QString Group = QStringLiteral("AXGroup");
+  static inline const QString Window = QStringLiteral("AXWindow");
+  static inline const QString Application = QStringLiteral("AXApplication");
+  static inline const QString SystemWide = QStringLiteral("AXSystemWide");
+  static inline const QString Button = QStringLiteral("AXButton");
+  static inline const QString Unknown = QStringLiteral("AXUnknown");
+};
+
+}  // namespace zq::ax

@@ -1,0 +1,209 @@
+#include "platform/testing/FakeAxElement.h"
+
+#include "platform/ax/Attribute.h"
+#include "platform/ax/TextOffsets.h"
+#include "platform/ax/TextSplice.h"
+
+namespace zq::platform::testing {
+
+using ax::Attribute;
+using ax::Error;
+using ax::Range;
+using ax::Result;
+
+namespace {
+int nextSerial() {
+  static int serial = 0;
+  return ++serial;
+}
+bool validRange(const QString& text, const Range& r) {
+  return r.location >= 0 && r.length >= 0 && ax::TextOffsets::isBoundary(text, r.location) &&
+         ax::TextOffsets::isBoundary(text, r.location + r.length);
+}
+}  // namespace
+
+FakeAxElement::FakeAxElement(QString role, int64_t pid) : state_(std::make_shared<State>()), pid_(pid) {
+  state_->role = std::move(role);
+  state_->serial = nextSerial();
+}
+
+FakeAxElement::FakeAxElement(std::shared_ptr<State> state, int64_t pid) : state_(std::move(state)), pid_(pid) {}
+
+std::shared_ptr<FakeAxElement> FakeAxElement::make(const QString& role, int64_t pid) {
+  return std::make_shared<FakeAxElement>(role, pid);
+}
+
+std::shared_ptr<FakeAxElement> FakeAxElement::makeAlias() {
+  return std::shared_ptr<FakeAxElement>(new FakeAxElement(state_, pid_));
+}
+
+bool FakeAxElement::isEqual(const Element& other) const {
+  const auto* o = dynamic_cast<const FakeAxElement*>(&other);
+  return o && o->state_ == state_;
+}
+
+QString FakeAxElement::description() const {
+  return QStringLiteral("<FakeAXUIElement #%1 role=%2 pid=%3>").arg(state_->serial).arg(state_->role).arg(pid_);
+}
+
+void FakeAxElement::appendChild(const std::shared_ptr<FakeAxElement>& child) {
+  child->state_->parent = std::static_pointer_cast<FakeAxElement>(shared_from_this());
+  state_->children.append(child);
+}
+
+void FakeAxElement::setAttribute(const QString& attribute, const ax::Value& value) {
+  state_->attributes.insert(attribute, value);
+}
+void FakeAxElement::removeAttribute(const QString& attribute) { state_->attributes.remove(attribute); }
+
+void FakeAxElement::setReadError(const QString& attribute, Error error) {
+  if (error == Error::Success)
+    state_->readErrors.remove(attribute);
+  else
+    state_->readErrors.insert(attribute, error);
+}
+
+void FakeAxElement::setWriteError(const QString& attribute, Error error) {
+  if (error == Error::Success)
+    state_->writeErrors.remove(attribute);
+  else
+    state_->writeErrors.insert(attribute, error);
+}
+
+void FakeAxElement::setSettable(const QString& attribute, bool settable) {
+  state_->settable.insert(attribute, settable);
+}
+
+void FakeAxElement::setText(const QString& text, Range selection) {
+  state_->hasText = true;
+  state_->text = text;
+  setSelection(selection);
+}
+
+void FakeAxElement::setSelection(Range selection) {
+  const int64_t size = state_->text.size();
+  selection.location = std::clamp<int64_t>(selection.location, 0, size);
+  selection.length = std::clamp<int64_t>(selection.length, 0, size - selection.location);
+  state_->selection = selection;
+}
+
+QString FakeAxElement::selectedText() const {
+  return state_->text.mid(state_->selection.location, state_->selection.length);
+}
+
+bool FakeAxElement::isTextAttribute(const QString& attribute) const {
+  return state_->hasText &&
+         (attribute == Attribute::Value || attribute == Attribute::SelectedText ||
+          attribute == Attribute::SelectedTextRange || attribute == Attribute::NumberOfCharacters ||
+          attribute == Attribute::StringForRange || attribute == Attribute::AttributedStringForRange ||
+          attribute == Attribute::BoundsForRange);
+}
+
+bool FakeAxElement::exposes(const QString& attribute) const {
+  if (!isTextAttribute(attribute)) return false;
+  if (attribute == Attribute::Value || attribute == Attribute::NumberOfCharacters) return state_->exposesValue;
+  if (attribute == Attribute::SelectedTextRange || attribute == Attribute::BoundsForRange) return state_->exposesRange;
+  if (attribute == Attribute::SelectedText) return state_->exposesSelectedText;
+  return state_->exposesStringForRange;
+}
+
+Result FakeAxElement::copyAttributeValue(const QString& attribute) {
+  state_->reads[attribute]++;
+  if (auto it = state_->readErrors.find(attribute); it != state_->readErrors.end()) return Result::failure(*it);
+  if (attribute == Attribute::Role) return Result{Error::Success, state_->role};
+  if (attribute == Attribute::Parent) {
+    if (auto p = parent()) return Result{Error::Success, ax::ElementRef(p)};
+    return Result::failure(Error::NoValue);
+  }
+  if (attribute == Attribute::Children) {
+    ax::ElementList list;
+    for (const auto& child : state_->children) list.append(child);
+    return Result{Error::Success, list};
+  }
+  if (auto it = state_->attributes.find(attribute); it != state_->attributes.end()) return Result{Error::Success, *it};
+  if (isTextAttribute(attribute)) {
+    if (!exposes(attribute)) return Result::failure(Error::AttributeUnsupported);
+    if (attribute == Attribute::Value) return Result{Error::Success, state_->text};
+    if (attribute == Attribute::NumberOfCharacters) return Result{Error::Success, double(state_->text.size())};
+    if (attribute == Attribute::SelectedText) return Result{Error::Success, selectedText()};
+    if (attribute == Attribute::SelectedTextRange) return Result{Error::Success, state_->selection};
+  }
+  return Result::failure(Error::AttributeUnsupported);
+}
+
+Result FakeAxElement::copyParameterizedAttributeValue(const QString& attribute, const ax::Value& parameter) {
+  state_->reads[attribute]++;
+  if (auto it = state_->readErrors.find(attribute); it != state_->readErrors.end()) return Result::failure(*it);
+  if (!isTextAttribute(attribute) || !exposes(attribute))
+    return Result::failure(Error::ParameterizedAttributeUnsupported);
+  const Range* range = std::get_if<Range>(&parameter);
+  if (!range || !validRange(state_->text, *range)) return Result::failure(Error::IllegalArgument);
+  if (attribute == Attribute::BoundsForRange)
+    return Result{Error::Success, ax::Rect{state_->originX + kCharWidth * range->location, state_->originY,
+                                           kCharWidth * range->length, kLineHeight}};
+  return Result{Error::Success, state_->text.mid(range->location, range->length)};
+}
+
+Error FakeAxElement::replace(int64_t location, int64_t length, const QString& text) {
+  if (state_->ignoresWrites) return Error::Success;
+  state_->text.replace(location, length, text);
+  state_->selection = Range{location + text.size(), 0};
+  return Error::Success;
+}
+
+Error FakeAxElement::setAttributeValue(const QString& attribute, const ax::Value& value) {
+  state_->writes.append(Write{attribute, value});
+  if (auto it = state_->writeErrors.find(attribute); it != state_->writeErrors.end()) return *it;
+  if (!isAttributeSettable(attribute).settable) return Error::AttributeUnsupported;
+  if (state_->hasText && attribute == Attribute::Value) {
+    const QString* s = std::get_if<QString>(&value);
+    if (!s) return Error::IllegalArgument;
+    const ax::TextSplice splice = ax::TextSplice::between(state_->text, *s);
+    return replace(splice.location, splice.length, splice.inserted);
+  }
+  if (state_->hasText && attribute == Attribute::SelectedText) {
+    const QString* s = std::get_if<QString>(&value);
+    if (!s) return Error::IllegalArgument;
+    return replace(state_->selection.location, state_->selection.length, *s);
+  }
+  if (state_->hasText && attribute == Attribute::SelectedTextRange) {
+    const Range* r = std::get_if<Range>(&value);
+    if (!r || !validRange(state_->text, *r)) return Error::IllegalArgument;
+    if (!state_->ignoresWrites) state_->selection = *r;
+    return Error::Success;
+  }
+  state_->attributes.insert(attribute, value);
+  return Error::Success;
+}
+
+ax::Settable FakeAxElement::isAttributeSettable(const QString& attribute) {
+  if (auto it = state_->settable.find(attribute); it != state_->settable.end()) return {Error::Success, *it};
+  if (isTextAttribute(attribute)) {
+    if (!exposes(attribute)) return {Error::AttributeUnsupported, false};
+    return {Error::Success, attribute == Attribute::Value || attribute == Attribute::SelectedText ||
+                                attribute == Attribute::SelectedTextRange};
+  }
+  if (attribute == Attribute::Role || attribute == Attribute::Parent || attribute == Attribute::Children ||
+      state_->attributes.contains(attribute))
+    return {Error::Success, false};
+  return {Error::AttributeUnsupported, false};
+}
+
+QStringList FakeAxElement::attributeNames() {
+  QStringList names = {Attribute::Role, Attribute::Parent, Attribute::Children};
+  if (state_->hasText) {
+    for (const QString& a :
+         {Attribute::Value, Attribute::NumberOfCharacters, Attribute::SelectedText, Attribute::SelectedTextRange})
+      if (exposes(a)) names << a;
+  }
+  QStringList plain = state_->attributes.keys();
+  plain.sort();
+  return names + plain;
+}
+
+void FakeAxElement::paste(const QString& text) {
+  if (!state_->hasText) return;
+  replace(state_->selection.location, state_->selection.length, text);
+}
+
+}  // namespace zq::platform::testing

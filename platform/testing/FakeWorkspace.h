@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include "platform/x11/Workspace.h"
+
+namespace zq::platform::testing {
+
+// A scripted workspace: the test lists the running applications and which one is in front;
+// activations bring an application forward at once (unless told to fail) and announce it;
+// opened links and programs are recorded.
+class FakeWorkspace final : public Workspace {
+  Q_OBJECT
+
+ public:
+  using Workspace::Workspace;
+
+  std::optional<RunningApplication> frontmostApplication() override;
+  QList<RunningApplication> runningApplications() override { return applications_; }
+  bool activate(qint64 processIdentifier) override;
+  bool openURL(const QUrl& url) override;
+  bool openApplication(const QStringList& arguments) override;
+
+  // Adds or replaces (by process id) an application.
+  void addApplication(const RunningApplication& application);
+  void removeApplication(qint64 processIdentifier);
+  // Puts an application in front as the person would, announcing it; 0 leaves nothing in front.
+  void bringToFront(qint64 processIdentifier);
+  // When false, activate() is accepted but the application stays where it is (a window manager
+  // that ignores the request).
+  void setActivationTakesEffect(bool on) { activationTakesEffect_ = on; }
+
+  QList<qint64> activationRequests() const { return activations_; }
+  QList<QUrl> openedURLs() const { return urls_; }
+  QList<QStringList> openedApplications() const { return programs_; }
+
+ private:
+  QList<RunningApplication> applications_;
+  qint64 frontPid_ = 0;
+  bool activationTakesEffect_ = true;
+  QList<qint64> activations_;
+  QList<QUrl> urls_;
+  QList<QStringList> programs_;
+};
+
+}  // namespace zq::platform::testing
