@@ -16,8 +16,10 @@ namespace {
 
 using platform::Millis;
 
+// Transport failures are logged as "error=<domain>:<code>" with Qt's NetworkError numbers.
+constexpr const char* kErrorDomain = "QNetworkReply";
+constexpr const char* kTimedOutMessage = "The request timed out.";
 // The answer was not HTTP at all (the URL loader's "bad server response").
-constexpr const char* kBadServerResponseDomain = "QNetworkReply";
 constexpr int kBadServerResponseCode = QNetworkReply::ProtocolFailure;
 
 QUrl appendingPath(QUrl url, const QString& component) {
@@ -34,8 +36,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error) {
 }
 
 QCoro::Task<TelemetrySendResult> postEvent(QNetworkAccessManager* network, platform::Scheduler* scheduler, QUrl url,
-                                           QByteArray body,
-                                           std::function<bool(QNetworkReply::NetworkError)> isOffline) {
+                                           QByteArray body, ActivityTelemetryDispatcher::OfflineTest isOffline) {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   QNetworkReply* reply = network->post(request, body);
@@ -50,16 +51,20 @@ QCoro::Task<TelemetrySendResult> postEvent(QNetworkAccessManager* network, platf
       });
   co_await reply;
   deadline->cancel();
+  if (!guarded) co_return TelemetryTransportError{kErrorDomain, QNetworkReply::OperationCanceledError, false};
   reply->deleteLater();
 
+  if (*timedOut) {
+    co_return TelemetryTransportError{kErrorDomain, QNetworkReply::TimeoutError,
+                                      isOffline && isOffline(QNetworkReply::TimeoutError, kTimedOutMessage)};
+  }
   const QNetworkReply::NetworkError error = reply->error();
-  if (*timedOut) co_return TelemetryTransportError{kBadServerResponseDomain, QNetworkReply::TimeoutError, false};
   if (isTransportFailure(error)) {
-    co_return TelemetryTransportError{kBadServerResponseDomain, static_cast<int>(error),
-                                      isOffline ? isOffline(error) : false};
+    co_return TelemetryTransportError{kErrorDomain, static_cast<int>(error),
+                                      isOffline && isOffline(error, reply->errorString())};
   }
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) co_return TelemetryTransportError{kBadServerResponseDomain, kBadServerResponseCode, false};
+  if (!status.isValid()) co_return TelemetryTransportError{kErrorDomain, kBadServerResponseCode, false};
   const int code = status.toInt();
   if (code >= 200 && code <= 299) co_return std::nullopt;
   co_return TelemetryHTTPError{code};
@@ -80,9 +85,10 @@ ActivityTelemetryDispatcher::JitterSource ActivityTelemetryDispatcher::defaultJi
   return []() { return QRandomGenerator::global()->bounded(kMaxJitterSeconds); };
 }
 
-ActivityTelemetryDispatcher::Sender ActivityTelemetryDispatcher::httpSender(
-    QNetworkAccessManager& network, platform::Scheduler& scheduler, std::function<QUrl()> baseUrl,
-    std::function<bool(QNetworkReply::NetworkError)> isOffline) {
+ActivityTelemetryDispatcher::Sender ActivityTelemetryDispatcher::httpSender(QNetworkAccessManager& network,
+                                                                            platform::Scheduler& scheduler,
+                                                                            std::function<QUrl()> baseUrl,
+                                                                            OfflineTest isOffline) {
   QNetworkAccessManager* networkPtr = &network;
   platform::Scheduler* schedulerPtr = &scheduler;
   return [networkPtr, schedulerPtr, baseUrl = std::move(baseUrl),

@@ -83,10 +83,13 @@ class ActivityTelemetryDispatcher {
 
   static JitterSource defaultJitter();
 
+  // Whether a post that got no answer failed for lack of network (the code and text of Qt's error).
+  using OfflineTest = std::function<bool(QNetworkReply::NetworkError, const QString&)>;
+
   // The post itself: POST <baseUrl()>/api/activity, JSON body, kRequestTimeout on the
-  // scheduler. isOffline classifies transport errors as "no network".
+  // scheduler; isOffline classifies the failures that got no answer.
   static Sender httpSender(QNetworkAccessManager& network, platform::Scheduler& scheduler,
-                           std::function<QUrl()> baseUrl, std::function<bool(QNetworkReply::NetworkError)> isOffline);
+                           std::function<QUrl()> baseUrl, OfflineTest isOffline);
 
  private:
   void handleFailure(QueuedActivityEvent entry, const TelemetrySendError& error);

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 
+#include "app/backend/ActivityTelemetryDispatcher.h"
 #include "app/backend/BackendAPIError.h"
 #include "app/backend/BackendRequestError.h"
 #include "app/backend/BackendWireTypes.h"
@@ -105,6 +106,8 @@ class BackendAPI {
   bool isTelemetryEnabled() const;
   void setLocalTelemetryReportingEnabled(bool enabled, const std::optional<QString>& hostBundleId = std::nullopt,
                                          const std::optional<QString>& hostName = std::nullopt);
+  // The usage-event queue, made on first use; the quit hand-shake awaits its flush().
+  ActivityTelemetryDispatcher& activityTelemetry();
 
   platform::Scheduler& scheduler() const { return scheduler_; }
   platform::Preferences& preferences() const { return preferences_; }
@@ -128,6 +131,7 @@ class BackendAPI {
   platform::Preferences& preferences_;
   NetworkStatusMonitor* monitor_;
   std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<ActivityTelemetryDispatcher> activityTelemetry_;  // after network_: goes first
 };
 
 template <typename Response>

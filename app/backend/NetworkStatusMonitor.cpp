@@ -4,10 +4,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "app/backend/BackendEnvironment.h"
 #include "platform/desktop/QtNetworkPath.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/Platform.h"
-#include "platform/foundation/Preferences.h"
 
 namespace zq {
 
@@ -46,14 +46,7 @@ NetworkStatusMonitor& NetworkStatusMonitor::shared() {
   static NetworkStatusMonitor* instance = [] {
     auto* path = new platform::QtNetworkPath();
     auto* network = new QNetworkAccessManager();
-    auto probeUrl = []() {
-      auto& prefs = *platform::Platform::current().preferences;
-      QString environment = prefs.stringValue(QStringLiteral("ZQEnvironment")).value_or(QString());
-      static const QStringList known{QStringLiteral("dev"), QStringLiteral("qa"), QStringLiteral("staging"),
-                                     QStringLiteral("prod")};
-      if (!known.contains(environment)) environment = QString::fromUtf8(platform::BuildInfo::kDefaultEnvironment);
-      return probeUrlForEnvironment(environment);
-    };
+    auto probeUrl = []() { return probeUrlForEnvironment(BackendEnvironment::current().rawValue()); };
     return new NetworkStatusMonitor(*platform::Platform::current().scheduler, *path, *network, probeUrl);
   }();
   return *instance;

@@ -115,7 +115,7 @@ class UsageEventDispatcherTest : public ::testing::Test {
 
   // isOffline: which transport errors count as "no network" (the backend client's test in the
   // application; loopback cannot produce a real one, so a test may name refused connections).
-  void makeDispatcher(QUrl base, std::function<bool(QNetworkReply::NetworkError)> isOffline = nullptr) {
+  void makeDispatcher(QUrl base, ActivityTelemetryDispatcher::OfflineTest isOffline = nullptr) {
     auto http = ActivityTelemetryDispatcher::httpSender(
         network, scheduler, [base]() { return base; }, std::move(isOffline));
     auto inFlightCounter = inFlight;
@@ -135,15 +135,15 @@ class UsageEventDispatcherTest : public ::testing::Test {
 
   // Advances virtual time in small steps, letting every post get its answer, until the server has
   // seen `count` posts; answers the virtual time at which the last one went out.
-  Millis advanceUntilPosts(int count, Millis limit = Millis(120000)) {
+  Millis advanceUntilPosts(qsizetype count, Millis limit = Millis(120000)) {
     const Millis end = scheduler.now() + limit;
     while (server.events().size() < count && scheduler.now() < end) {
       if (*inFlight > 0) {
         const Millis sentAt = scheduler.now();
-        QTest::qWaitFor([&]() { return server.events().size() >= count; }, 10000);
+        settle();
         if (server.events().size() >= count) return sentAt;
+        continue;
       }
-      settle();
       scheduler.advance(Millis(5));
     }
     EXPECT_GE(server.events().size(), count);
@@ -230,7 +230,8 @@ TEST_F(UsageEventDispatcherTest, OfflineFailuresSetTheFlagOnlyWhenTheEventIsDrop
     listener.close();
     return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
   }();
-  makeDispatcher(closed, [](QNetworkReply::NetworkError e) { return e == QNetworkReply::ConnectionRefusedError; });
+  makeDispatcher(
+      closed, [](QNetworkReply::NetworkError e, const QString&) { return e == QNetworkReply::ConnectionRefusedError; });
   ::testing::internal::CaptureStdout();
   dispatcher->enqueue(event(QStringLiteral("offline_event"), QStringLiteral("E3")));
   scheduler.runPending();
