@@ -21,7 +21,7 @@ bool CanonicalText::equal(QStringView a, QStringView b) {
   return a.toString().normalized(QString::NormalizationForm_C) == b.toString().normalized(QString::NormalizationForm_C);
 }
 
-QStringView CanonicalText::nfc(QStringView text, std::deque<QString>& storage) {
+QStringView CanonicalText::nfc(QStringView text, std::vector<QString>& storage) {
   if (isTriviallyNormalized(text)) return text;
   QString normalized = text.toString().normalized(QString::NormalizationForm_C);
   if (normalized == text) return text;

@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QStringView>
-#include <deque>
 #include <vector>
 
 #include "app/diff/CanonicalText.h"
@@ -52,7 +51,7 @@ class Interner {
   }
 
  private:
-  std::deque<QString> normalized_;
+  std::vector<QString> normalized_;
   QHash<QStringView, std::int32_t> ids_;
 };
 
@@ -153,7 +152,8 @@ std::vector<DiffSegment> mergeWhitespaceBridges(std::vector<DiffSegment> segment
 
 // Word diff of two line contents: between two unchanged runs everything the original had
 // comes first as removed text, then everything the rewrite has as added text.
-std::vector<DiffSegment> wordSegments(QStringView oldText, QStringView newText) {
+// `interner` is shared by all lines of one diff, so each line does not build its own table.
+std::vector<DiffSegment> wordSegments(QStringView oldText, QStringView newText, Interner& interner) {
   std::vector<DiffSegment> segments;
   if (CanonicalText::equal(oldText, newText)) {
     if (!oldText.isEmpty()) segments.push_back(DiffSegment::unchanged(oldText.toString()));
@@ -161,7 +161,6 @@ std::vector<DiffSegment> wordSegments(QStringView oldText, QStringView newText) 
   }
   const std::vector<QStringView> a = wordTokens(oldText);
   const std::vector<QStringView> b = wordTokens(newText);
-  Interner interner;
   std::vector<std::int32_t> ia;
   std::vector<std::int32_t> ib;
   ia.reserve(a.size());
@@ -215,8 +214,8 @@ DiffSegmentItem newItem(DiffSegment segment) { return {QUuid::createUuid(), std:
 
 // Word items of a replaced line; an added item right after removed ones remembers what it
 // replaced.
-QList<DiffSegmentItem> wordItems(QStringView oldText, QStringView newText) {
-  std::vector<DiffSegment> segments = wordSegments(oldText, newText);
+QList<DiffSegmentItem> wordItems(QStringView oldText, QStringView newText, Interner& interner) {
+  std::vector<DiffSegment> segments = wordSegments(oldText, newText, interner);
   QList<DiffSegmentItem> items;
   items.reserve(static_cast<qsizetype>(segments.size()));
   QString pending;
@@ -269,6 +268,7 @@ QList<DiffLine> DiffEngine::diffLines(const QString& original, const QString& re
   for (const LinePiece& piece : insertedSide) b.push_back(lineToken(piece));
   const std::vector<OpKind> ops = EditScript::compute(a, b);
 
+  Interner wordInterner;
   QList<DiffLine> lines;
   lines.reserve(static_cast<qsizetype>(std::max(a.size(), b.size())));
   std::size_t i = 0;
@@ -300,8 +300,8 @@ QList<DiffLine> DiffEngine::diffLines(const QString& original, const QString& re
         for (std::size_t q = 0; q < paired; ++q) {
           const LinePiece& oldPiece = removedSide[removedFrom + q];
           const LinePiece& newPiece = insertedSide[insertedFrom + q];
-          lines.push_back({QUuid::createUuid(), wordItems(oldPiece.content, newPiece.content), newPiece.lineEnding(),
-                           DiffLine::Origin::replaced});
+          lines.push_back({QUuid::createUuid(), wordItems(oldPiece.content, newPiece.content, wordInterner),
+                           newPiece.lineEnding(), DiffLine::Origin::replaced});
         }
         for (std::size_t q = paired; q < removedCount; ++q) {
           const LinePiece& piece = removedSide[removedFrom + q];

@@ -68,12 +68,13 @@ class BitRows {
 
   static void fillOnes(Word* row, std::size_t words) { std::fill(row, row + words, ~Word{0}); }
 
-  // V_r from V_{r-1}; `out` may equal `prev`.
-  void advance(const Word* prev, Word* out, std::size_t r) {
+  // V_r from V_{r-1}, its lowest `words` words only; `out` may equal `prev`. Carries only run
+  // upwards, so the low words of a row depend on nothing above them.
+  void advance(const Word* prev, Word* out, std::size_t r, std::size_t words) {
     const std::int32_t token = rowToken_[r];
     if (token < 0) {
       // No match on this row: L[r][c] = L[r-1][c] for every c.
-      if (out != prev) std::memcpy(out, prev, words_ * sizeof(Word));
+      if (out != prev) std::memcpy(out, prev, words * sizeof(Word));
       return;
     }
     const Word* mask;
@@ -85,7 +86,7 @@ class BitRows {
       mask = dense_.data() + static_cast<std::size_t>(denseSlot_[token]) * words_;
     }
     Word carry = 0;
-    for (std::size_t w = 0; w < words_; ++w) {
+    for (std::size_t w = 0; w < words; ++w) {
       const Word v = prev[w];
       const Word u = v & mask[w];
       const Word t = v + u;
@@ -129,10 +130,42 @@ class BitRows {
   std::vector<Word> scratch_;
 };
 
+// The walk over the whole table, for small inputs. With at most 2^16 cells the shorter side
+// has at most 255 tokens, so every length fits in a byte.
+void walkSmallTable(std::span<const std::int32_t> a, std::span<const std::int32_t> b, std::vector<OpKind>& ops) {
+  const std::size_t n = a.size();
+  const std::size_t m = b.size();
+  const std::size_t stride = m + 1;
+  std::uint8_t table[EditScript::kSmallTableCells];
+  auto t = [&](std::size_t i, std::size_t j) -> std::uint8_t& { return table[i * stride + j]; };
+  for (std::size_t j = 0; j <= m; ++j) t(n, j) = 0;
+  for (std::size_t i = n; i-- > 0;) {
+    t(i, m) = 0;
+    for (std::size_t j = m; j-- > 0;) t(i, j) = a[i] == b[j] ? t(i + 1, j + 1) + 1 : std::max(t(i + 1, j), t(i, j + 1));
+  }
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < n && j < m) {
+    if (a[i] == b[j]) {
+      ops.push_back(OpKind::equal);
+      ++i;
+      ++j;
+    } else if (t(i + 1, j) < t(i, j + 1)) {
+      ops.push_back(OpKind::insert);
+      ++j;
+    } else {
+      ops.push_back(OpKind::del);
+      ++i;
+    }
+  }
+  ops.insert(ops.end(), n - i, OpKind::del);
+  ops.insert(ops.end(), m - j, OpKind::insert);
+}
+
 }  // namespace
 
 std::vector<OpKind> EditScript::compute(std::span<const std::int32_t> a, std::span<const std::int32_t> b,
-                                        std::size_t blockBytes) {
+                                        std::size_t blockBytes, std::size_t smallTableCells) {
   std::vector<OpKind> ops;
   ops.reserve(a.size() + b.size());
 
@@ -148,6 +181,10 @@ std::vector<OpKind> EditScript::compute(std::span<const std::int32_t> a, std::sp
   if (n == 0 || m == 0) {
     ops.insert(ops.end(), n, OpKind::del);
     ops.insert(ops.end(), m, OpKind::insert);
+    return ops;
+  }
+  if ((n + 1) * (m + 1) <= std::min(smallTableCells, kSmallTableCells)) {
+    walkSmallTable(a, b, ops);
     return ops;
   }
 
@@ -169,7 +206,7 @@ std::vector<OpKind> EditScript::compute(std::span<const std::int32_t> a, std::sp
     std::vector<Word> current(words);
     BitRows::fillOnes(current.data(), words);
     for (std::size_t r = 1; r <= (blocks - 1) * blockRows; ++r) {
-      rows.advance(current.data(), current.data(), r);
+      rows.advance(current.data(), current.data(), r, words);
       if (r % blockRows == 0) std::memcpy(checkpoints.data() + (r / blockRows) * words, current.data(), rowBytes);
     }
   }
@@ -180,11 +217,14 @@ std::vector<OpKind> EditScript::compute(std::span<const std::int32_t> a, std::sp
   std::size_t loadedBlock = blocks;  // none
   std::size_t blockLow = 0;
   auto rowPtr = [&](std::size_t r) { return block.data() + (r - blockLow) * words; };
-  auto load = [&](std::size_t k) {
+  // The walk only moves to lower columns, so a block entered at column c is only read below
+  // c and only that many low words of its rows are rebuilt.
+  auto load = [&](std::size_t k, std::size_t column) {
     blockLow = k * blockRows;
     const std::size_t high = std::min(n, blockLow + blockRows);
-    std::memcpy(block.data(), checkpoints.data() + k * words, rowBytes);
-    for (std::size_t r = blockLow + 1; r <= high; ++r) rows.advance(rowPtr(r - 1), rowPtr(r), r);
+    const std::size_t needed = (column + kWordBits - 1) / kWordBits;
+    std::memcpy(block.data(), checkpoints.data() + k * words, needed * sizeof(Word));
+    for (std::size_t r = blockLow + 1; r <= high; ++r) rows.advance(rowPtr(r - 1), rowPtr(r), r, needed);
     loadedBlock = k;
   };
 
@@ -211,7 +251,7 @@ std::vector<OpKind> EditScript::compute(std::span<const std::int32_t> a, std::sp
     const std::size_t r = n - i;
     const std::size_t c = m - j;
     const std::size_t k = (r - 1) / blockRows;
-    if (k != loadedBlock) load(k);
+    if (k != loadedBlock) load(k, c);
     const Word* vr = rowPtr(r);
     const Word* vp = rowPtr(r - 1);
     if (parityRow == r && c <= parityColumn) {

@@ -151,8 +151,9 @@ TEST(DiffDifferential, LongerParagraphsMatchTheOracle) {
   }
 }
 
-// The walk on integer tokens against the full table, with tiny blocks so the checkpointed
-// recomputation runs through many blocks, and with mixes of frequent and rare tokens.
+// The walk on integer tokens against the full table: the small-table path, and the bit rows
+// with tiny blocks so the checkpointed recomputation runs through many blocks, with mixes of
+// frequent and rare tokens.
 TEST(DiffDifferential, EditScriptMatchesTheFullTable) {
   std::mt19937 rng(99);
   const std::size_t budgets[] = {8, 200, 4096, EditScript::kDefaultBlockBytes};
@@ -170,8 +171,9 @@ TEST(DiffDifferential, EditScriptMatchesTheFullTable) {
       if (rng() % 4 == 0) x = static_cast<std::int32_t>(rng() % alphabet);
     }
     const std::vector<OpKind> expected = DiffOracle::operations(a, b);
+    ASSERT_EQ(EditScript::compute(a, b), expected) << "case " << k;
     for (std::size_t budget : budgets) {
-      ASSERT_EQ(EditScript::compute(a, b, budget), expected) << "case " << k << " budget " << budget;
+      ASSERT_EQ(EditScript::compute(a, b, budget, 0), expected) << "case " << k << " budget " << budget;
     }
   }
 }
