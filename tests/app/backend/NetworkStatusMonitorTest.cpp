@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/desktop/QtNetworkPath.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/testing/FakeNetworkPath.h"
 #include "platform/testing/ManualScheduler.h"
@@ -172,6 +173,19 @@ TEST_F(NetworkStatusMonitorTest, WritesThroughThePropertySystemNotifyLikeDirectW
   ASSERT_TRUE(monitor->setProperty("isPathOnline", false));
   EXPECT_FALSE(monitor->property("isPathOnline").toBool());
   EXPECT_EQ(changed.count(), 2);
+}
+
+// The real adapter: with a reachability backend the current path arrives after start; without one
+// (no NetworkManager on the machine) nothing ever arrives and the monitor stays online.
+TEST(QtNetworkPathTest, DeliversTheCurrentPathOnlyWhenABackendIsLoaded) {
+  platform::QtNetworkPath path;
+  int updates = 0;
+  path.start([&](NetworkPath::Status) { ++updates; });
+  QTest::qWait(50);
+  EXPECT_EQ(updates, path.hasBackend() ? 1 : 0);
+  path.cancel();
+  QTest::qWait(10);
+  EXPECT_EQ(updates, path.hasBackend() ? 1 : 0);
 }
 
 TEST(NetworkStatusMonitorProbeUrl, DevUsesTheLocalBackendOthersTheBuildSetting) {
