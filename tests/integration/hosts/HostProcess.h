@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/ax/Value.h"
+
+namespace zq::testsupport {
+
+// One of our test editors running as its own process. Stopped (and reaped) when destroyed.
+class HostProcess {
+ public:
+  enum class Toolkit { Qt, Gtk };
+  enum class Field { Single, Multi };
+  // How long a host may take to show its window.
+  static constexpr std::chrono::milliseconds kStartTimeout{15000};
+
+  struct Options {
+    QString single;
+    QString multi;
+    Field focus = Field::Single;
+    std::optional<ax::Range> selection;  // UTF-16 units, in the focused field
+  };
+
+  HostProcess() = default;
+  ~HostProcess();
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  // Starts the host and waits until it reports its window shown.
+  bool start(Toolkit toolkit, const Options& options);
+  qint64 pid() const { return process_.processId(); }
+  QString errorOutput();
+
+  static const char* name(Toolkit toolkit) { return toolkit == Toolkit::Qt ? "Qt" : "GTK"; }
+
+ private:
+  QProcess process_;
+};
+
+// Serves the event loop until the predicate holds or the time-out passes (integration tests
+// only: real programs answer in real time).
+bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
+
+}  // namespace zq::testsupport
