@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace zq {
@@ -132,11 +133,12 @@ class BitRows {
 
 // The walk over the whole table, for small inputs. With at most 2^16 cells the shorter side
 // has at most 255 tokens, so every length fits in a byte.
+static_assert(EditScript::kSmallTableCells <= (std::size_t{1} << 16));
 void walkSmallTable(std::span<const std::int32_t> a, std::span<const std::int32_t> b, std::vector<OpKind>& ops) {
   const std::size_t n = a.size();
   const std::size_t m = b.size();
   const std::size_t stride = m + 1;
-  std::uint8_t table[EditScript::kSmallTableCells];
+  const std::unique_ptr<std::uint8_t[]> table(new std::uint8_t[(n + 1) * stride]);
   auto t = [&](std::size_t i, std::size_t j) -> std::uint8_t& { return table[i * stride + j]; };
   for (std::size_t j = 0; j <= m; ++j) t(n, j) = 0;
   for (std::size_t i = n; i-- > 0;) {

@@ -21,9 +21,9 @@ class EditScript {
  public:
   // Rows of bits kept at once for the walk; checkpoints and match masks come on top.
   static constexpr std::size_t kDefaultBlockBytes = std::size_t{8} << 20;
-  // Up to this many table cells the table is filled directly (one byte a cell, on the stack):
+  // Up to this many table cells the table is filled directly (one byte a cell):
   // cheaper than setting up bit rows for the short lines most diffs are made of.
-  static constexpr std::size_t kSmallTableCells = std::size_t{1} << 16;
+  static constexpr std::size_t kSmallTableCells = std::size_t{1} << 12;
 
   static std::vector<OpKind> compute(std::span<const std::int32_t> a, std::span<const std::int32_t> b,
                                      std::size_t blockBytes = kDefaultBlockBytes,
