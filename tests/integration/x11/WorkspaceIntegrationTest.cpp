@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "platform/desktop/XdgDesktopEntries.h"
+#include "platform/x11/X11Workspace.h"
+#include "tests/integration/hosts/HostProcess.h"
+
+using zq::platform::RunningApplication;
+using zq::platform::X11Workspace;
+using zq::platform::XdgDesktopEntries;
+using zq::testsupport::HostProcess;
+using zq::testsupport::waitUntil;
+
+namespace {
+
+constexpr std::chrono::milliseconds kFrontTimeout{10000};
+
+// The Qt host has no GTK application ID: it is known by the desktop entry whose StartupWMClass
+// matches its window class.
+const QByteArray kQtEntry =
+    "[Desktop Entry]\nType=Application\nName=Test Qt Editor\nExec=zq_test_qt_editor\nStartupWMClass=ZqTestQtEditor\n";
+const QString kQtId = QStringLiteral("ai.zenquill.test.QtEditor");
+const QString kGtkId = QStringLiteral("ai.zenquill.test.GtkEditor");
+const HostProcess::Options kTexts{QStringLiteral("one"), QStringLiteral("two"), HostProcess::Field::Single,
+                                  std::nullopt};
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir().mkpath(dir.path() + "/applications");
+    QFile file(dir.path() + "/applications/" + kQtId + ".desktop");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kQtEntry);
+    file.close();
+    workspace = std::make_unique<X11Workspace>(&entries);
+    ASSERT_TRUE(workspace->isConnected()) << "needs scripts/with-x-session";
+  }
+  bool frontIs(qint64 pid) {
+    return waitUntil(
+        [&] {
+          auto front = workspace->frontmostApplication();
+          return front && front->processIdentifier == pid;
+        },
+        kFrontTimeout);
+  }
+
+  QTemporaryDir dir;
+  XdgDesktopEntries entries{{dir.path() + "/applications"}};
+  std::unique_ptr<X11Workspace> workspace;
+};
+
+TEST_F(WorkspaceTest, FrontmostApplicationHasIdentifierNameAndProcess) {
+  HostProcess qt;
+  ASSERT_TRUE(qt.start(HostProcess::Toolkit::Qt, kTexts)) << qt.errorOutput().toStdString();
+  ASSERT_TRUE(frontIs(qt.pid()));
+  auto front = workspace->frontmostApplication();
+  EXPECT_EQ(front->bundleIdentifier, kQtId);
+  EXPECT_EQ(front->localizedName, "Test Qt Editor");
+  EXPECT_TRUE(front->executablePath.endsWith("zq_test_qt_editor"));
+
+  HostProcess gtk;
+  ASSERT_TRUE(gtk.start(HostProcess::Toolkit::Gtk, kTexts)) << gtk.errorOutput().toStdString();
+  ASSERT_TRUE(frontIs(gtk.pid()));
+  EXPECT_EQ(workspace->frontmostApplication()->bundleIdentifier, kGtkId);
+  EXPECT_EQ(workspace->frontmostProcess(), gtk.pid());
+
+  QList<qint64> running;
+  for (const RunningApplication& app : workspace->runningApplications()) running << app.processIdentifier;
+  EXPECT_TRUE(running.contains(qt.pid()));
+  EXPECT_TRUE(running.contains(gtk.pid()));
+}
+
+TEST_F(WorkspaceTest, ActivatesOneHostWhileTheOtherIsInFrontAndAnnouncesIt) {
+  HostProcess qt;
+  HostProcess gtk;
+  ASSERT_TRUE(qt.start(HostProcess::Toolkit::Qt, kTexts));
+  ASSERT_TRUE(frontIs(qt.pid()));
+  ASSERT_TRUE(gtk.start(HostProcess::Toolkit::Gtk, kTexts));
+  ASSERT_TRUE(frontIs(gtk.pid()));
+
+  QSignalSpy spy(workspace.get(), &X11Workspace::didActivateApplication);
+  ASSERT_TRUE(workspace->activate(qt.pid()));
+  ASSERT_TRUE(frontIs(qt.pid())) << "the window manager did not bring the Qt host forward";
+  ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, kFrontTimeout));
+  EXPECT_EQ(spy.last().at(0).value<RunningApplication>().bundleIdentifier, kQtId);
+
+  ASSERT_TRUE(workspace->activate(gtk.pid()));
+  ASSERT_TRUE(frontIs(gtk.pid()));
+  ASSERT_TRUE(waitUntil([&] { return spy.last().at(0).value<RunningApplication>().processIdentifier == gtk.pid(); },
+                        kFrontTimeout));
+
+  EXPECT_FALSE(workspace->activate(999999)) << "no window of that process";
+}
+
+TEST_F(WorkspaceTest, OpensProgramsByArgumentVectorWithoutAShell) {
+  // A shell would run the second command; an argument vector makes it part of one file name.
+  const QString marker = dir.path() + "/started; touch injected";
+  ASSERT_TRUE(workspace->openApplication({"/usr/bin/touch", marker}));
+  EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }, kFrontTimeout));
+  EXPECT_FALSE(QFile::exists("injected"));
+  EXPECT_FALSE(workspace->openApplication({}));
+  EXPECT_FALSE(workspace->openURL(QUrl("no-scheme")));
+}
+
+}  // namespace
