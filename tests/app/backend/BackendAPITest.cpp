@@ -206,14 +206,26 @@ TEST_F(BackendAPITest, RewriteLogsSizesNeverTheText) {
   EXPECT_FALSE(printed.contains(QStringLiteral("secret"))) << printed.toStdString();
   EXPECT_FALSE(printed.contains(QStringLiteral("earlier")));
 
-  // A request whose text is beyond the limit logs only its size.
-  variables.precontext = QString(BackendAPI::kRewriteLogCharacterLimit, QLatin1Char('x'));
-  StdoutCapture bigOut;
-  ASSERT_TRUE(runTask(api.requestRewriteV2(variables, Verbosity::low, std::nullopt, std::nullopt)));
-  const QString bigPrinted = bigOut.text();
-  EXPECT_TRUE(bigPrinted.contains(
-      QRegularExpression(QStringLiteral("➡️ Frontend /api/rewrite v2 JSON: \\(omitted, 1\\d{4} chars\\)"))))
-      << bigPrinted.left(400).toStdString();
+  // The request's text is logged up to exactly the limit; one character more logs only its size.
+  variables.precontext.clear();
+  RewriteV2RequestDTO mirror;  // what requestRewriteV2 builds for these arguments
+  mirror.prompt.variables = variables;
+  mirror.client =
+      BackendAPI::makeClientMetadataDTO(ClientMetadata::current(tp.preferences), std::nullopt, std::nullopt);
+  mirror.text.verbosity = Verbosity::low;
+  const qsizetype base = BackendAPI::prettyEncodedJSON(mirror.toJson())->size();  // ASCII only: units are characters
+  for (const qsizetype total : {BackendAPI::kRewriteLogCharacterLimit, BackendAPI::kRewriteLogCharacterLimit + 1}) {
+    variables.precontext = QString(total - base, QLatin1Char('x'));
+    StdoutCapture limitOut;
+    ASSERT_TRUE(runTask(api.requestRewriteV2(variables, Verbosity::low, std::nullopt, std::nullopt)));
+    const QString limitPrinted = limitOut.text();
+    const bool omitted = total > BackendAPI::kRewriteLogCharacterLimit;
+    EXPECT_EQ(
+        limitPrinted.contains(QStringLiteral("➡️ Frontend /api/rewrite v2 JSON: (omitted, %1 chars)").arg(total)),
+        omitted)
+        << total;
+    EXPECT_EQ(limitPrinted.contains(QStringLiteral("➡️ Frontend /api/rewrite v2 JSON:\n{")), !omitted) << total;
+  }
 }
 
 TEST_F(BackendAPITest, AnyAnswerClearsTheOfflineFlagEvenWhenItDoesNotDecode) {
