@@ -88,7 +88,11 @@ DesiredWritingProfessionStore& DesiredWritingProfessionStore::shared() {
     return new DesiredWritingProfessionStore(
         *platform.scheduler, *platform.preferences, *platform.notifications, BundleIDConfigurationService::shared(),
         DesiredWritingTraitStore::shared(),
-        [](std::optional<QString> cachedVersion) { return BackendAPI::shared().fetchProfessions(cachedVersion); });
+        [](std::optional<QString> cachedVersion) { return BackendAPI::shared().fetchProfessions(cachedVersion); },
+        [](const QString& event, const QMap<QString, QString>& properties, const std::optional<QString>& hostBundleId,
+           const std::optional<QString>& hostName) {
+          BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
+        });
   }();
   return *store;
 }

@@ -58,7 +58,7 @@ class DesiredWritingProfessionStore {
   DesiredWritingProfessionStore& operator=(const DesiredWritingProfessionStore&) = delete;
 
   // Built on first use from Platform::current(), the shared configuration service, trait store and
-  // backend client; never released. The composition root wires the usage events.
+  // backend client (professions and usage events); never released.
   static DesiredWritingProfessionStore& shared();
   void setProfessionsFetcher(ProfessionsFetcher fetchProfessions);
   void setTrackEvent(TrackEvent trackEvent);

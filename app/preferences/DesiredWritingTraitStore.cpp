@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/backend/BackendAPI.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/BundleTraitDefaults.h"
 #include "platform/foundation/LogLine.h"
@@ -136,8 +137,13 @@ DesiredWritingTraitStore::DesiredWritingTraitStore(platform::Preferences& prefer
 DesiredWritingTraitStore& DesiredWritingTraitStore::shared() {
   static DesiredWritingTraitStore* store = [] {
     platform::Platform& platform = platform::Platform::current();
-    return new DesiredWritingTraitStore(*platform.preferences, *platform.notifications,
-                                        BundleIDConfigurationService::shared(), BundleTraitDefaults::shared());
+    return new DesiredWritingTraitStore(
+        *platform.preferences, *platform.notifications, BundleIDConfigurationService::shared(),
+        BundleTraitDefaults::shared(), ApplicationLookup{},
+        [](const QString& event, const QMap<QString, QString>& properties, const std::optional<QString>& hostBundleId,
+           const std::optional<QString>& hostName) {
+          BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
+        });
   }();
   return *store;
 }

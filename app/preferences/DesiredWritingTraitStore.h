@@ -58,8 +58,8 @@ class DesiredWritingTraitStore {
   DesiredWritingTraitStore(const DesiredWritingTraitStore&) = delete;
   DesiredWritingTraitStore& operator=(const DesiredWritingTraitStore&) = delete;
 
-  // Built on first use from Platform::current() and the shared configuration service; the
-  // composition root wires the lookup and the usage events.
+  // Built on first use from Platform::current(), the shared configuration service and the backend
+  // client's usage events; the composition root wires the lookup (makeApplicationLookup).
   static DesiredWritingTraitStore& shared();
   void setApplicationLookup(ApplicationLookup lookup);
   void setTrackEvent(TrackEvent trackEvent);
