@@ -1,0 +1,58 @@
+#include "platform/desktop/QtPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace zq::platform {
+
+namespace {
+// Formats Qt makes up from others (an image decoded into a QImage); the raw formats they come
+// from are kept instead.
+bool isDerivedFormat(const QString& mimeType) { return mimeType.startsWith(QLatin1String("application/x-qt-image")); }
+}  // namespace
+
+QtPasteboard::QtPasteboard(QObject* parent) : QObject(parent), clipboard_(QGuiApplication::clipboard()) {
+  connect(clipboard_, &QClipboard::dataChanged, this, [this] { ++changeCount_; });
+}
+
+std::optional<QString> QtPasteboard::string() {
+  const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
+  if (!data || !data->hasText()) return std::nullopt;
+  return data->text();
+}
+
+void QtPasteboard::clearContents() {
+  clipboard_->clear(QClipboard::Clipboard);
+  ++changeCount_;
+}
+
+void QtPasteboard::setString(const QString& text) {
+  clipboard_->setText(text, QClipboard::Clipboard);
+  ++changeCount_;
+}
+
+Pasteboard::Contents QtPasteboard::contents() {
+  Contents saved;
+  const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
+  if (!data) return saved;
+  const QStringList formats = data->formats();
+  for (const QString& format : formats) {
+    if (isDerivedFormat(format)) continue;
+    saved.formats.append({format, data->data(format)});
+  }
+  return saved;
+}
+
+void QtPasteboard::setContents(const Contents& contents) {
+  if (contents.isEmpty()) {
+    clearContents();
+    return;
+  }
+  auto* data = new QMimeData();
+  for (const auto& format : contents.formats) data->setData(format.mimeType, format.data);
+  clipboard_->setMimeData(data, QClipboard::Clipboard);  // the clipboard owns it now
+  ++changeCount_;
+}
+
+}  // namespace zq::platform
