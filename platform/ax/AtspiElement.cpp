@@ -143,6 +143,15 @@ ElementRef AtspiElement::make(AtspiAccessible* accessible) {
   return std::make_shared<AtspiElement>(accessible);
 }
 
+void AtspiElement::prefetchInterfaces() {
+  // libatspi answers "no such interface" when its interface query fails, so ask while the
+  // application answers: later reads then fail with "cannot complete" if it stops answering.
+  GArray* interfaces = atspi_accessible_get_interfaces(accessible_);
+  if (!interfaces) return;
+  for (guint i = 0; i < interfaces->len; ++i) g_free(g_array_index(interfaces, gchar*, i));
+  g_array_free(interfaces, TRUE);
+}
+
 QString AtspiElement::toolkitName() const {
   if (toolkitKnown_) return toolkit_;
   GError* error = nullptr;
@@ -212,15 +221,15 @@ Result AtspiElement::text() const {
   AtspiText* text = atspi_accessible_get_text_iface(accessible_);
   if (!text) return Result::failure(Error::AttributeUnsupported);
   GError* error = nullptr;
-  const gint count = atspi_text_get_character_count(text, &error);
-  if (failed(error)) {
-    g_object_unref(text);
+  // One method call for the whole text (-1: to the end). The character-count property is not
+  // used: libatspi answers a timed-out property read with 0 and no error.
+  gchar* raw = atspi_text_get_text(text, 0, -1, &error);
+  g_object_unref(text);
+  if (failed(error) || !raw) {
+    g_free(raw);
     return Result::failure(Error::CannotComplete);
   }
-  QString result = takeString(atspi_text_get_text(text, 0, count, &error));
-  g_object_unref(text);
-  if (failed(error)) return Result::failure(Error::CannotComplete);
-  return Result{Error::Success, result};
+  return Result{Error::Success, takeString(raw)};
 }
 
 Result AtspiElement::selectedRange(const QString& content) const {

@@ -23,6 +23,8 @@ class AtspiElement final : public Element {
   AtspiElement& operator=(const AtspiElement&) = delete;
 
   static ElementRef make(AtspiAccessible* accessible);
+  // Fills libatspi's interface cache for this object (one request).
+  void prefetchInterfaces();
 
   Result copyAttributeValue(const QString& attribute) override;
   Result copyParameterizedAttributeValue(const QString& attribute, const Value& parameter) override;

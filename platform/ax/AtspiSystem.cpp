@@ -174,13 +174,16 @@ Result AtspiSystem::focusedElement() {
     // Our own window is active but nothing in it has the focus.
     return Result::failure(Error::NoValue);
   }
-  if (AtspiAccessible* cached = validatedCachedFocus(activePid))
-    return Result{Error::Success, AtspiElement::make(cached)};
-  AtspiAccessible* found = walkForFocus(activePid);
-  if (!found) return Result::failure(Error::NoValue);
-  forgetCachedFocus();
-  cachedFocus_ = found;  // the walk's reference moves into the cache
-  return Result{Error::Success, AtspiElement::make(found)};
+  AtspiAccessible* found = validatedCachedFocus(activePid);
+  if (!found) {
+    found = walkForFocus(activePid);
+    if (!found) return Result::failure(Error::NoValue);
+    forgetCachedFocus();
+    cachedFocus_ = found;  // the walk's reference moves into the cache
+  }
+  auto element = std::make_shared<AtspiElement>(found);
+  element->prefetchInterfaces();
+  return Result{Error::Success, ElementRef(element)};
 }
 
 ElementRef AtspiSystem::applicationElement(int64_t pid) {

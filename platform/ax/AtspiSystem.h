@@ -24,8 +24,9 @@ class AtspiSystem final : public System {
   // Every bus request waits at most this long; a hung application then answers
   // Error::CannotComplete instead of freezing us.
   static constexpr std::chrono::milliseconds kCallTimeout{250};
-  // The first request to an application we have not seen yet.
-  static constexpr std::chrono::milliseconds kStartupTimeout{500};
+  // Requests to an application we saw only moments ago; libatspi otherwise lets them wait much
+  // longer, and a host that hangs right after it appeared must not freeze us either.
+  static constexpr std::chrono::milliseconds kStartupTimeout{250};
   // Bounds of the walk for the focused element.
   static constexpr int kMaxWalkNodes = 3000;
   static constexpr int kMaxWalkDepth = 40;

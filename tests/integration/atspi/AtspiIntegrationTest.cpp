@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QWidget>
+#include <csignal>
 
 #include "platform/ax/AtspiSystem.h"
 #include "platform/ax/Attribute.h"
@@ -125,6 +126,34 @@ INSTANTIATE_TEST_SUITE_P(Editors, AtspiEditorTest,
                                            Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Single},
                                            Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Multi}),
                          caseName);
+
+TEST(AtspiSystemTest, HungApplicationAnswersCannotCompleteInsteadOfFreezingUs) {
+  X11Workspace workspace;
+  AtspiSystem system{AtspiSystem::Options{[&] { return workspace.frontmostProcess(); }, {}, {}}};
+  HostProcess host;
+  ASSERT_TRUE(host.start(HostProcess::Toolkit::Gtk, {kSingle, kMulti, HostProcess::Field::Single, std::nullopt}));
+  workspace.activate(host.pid());
+  ElementRef field;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        field = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element();
+        return field && field->processIdentifier() == host.pid();
+      },
+      kFocusTimeout));
+
+  ::kill(pid_t(host.pid()), SIGSTOP);
+  QElapsedTimer timer;
+  timer.start();
+  const Result value = field->copyAttributeValue(Attribute::Value);
+  const qint64 elapsed = timer.elapsed();
+  ::kill(pid_t(host.pid()), SIGCONT);
+  EXPECT_EQ(value.error, Error::CannotComplete) << "after " << elapsed << " ms";
+  // One or two bus requests, each bounded by the call time-out.
+  EXPECT_LT(elapsed, 4 * AtspiSystem::kCallTimeout.count());
+  EXPECT_TRUE(waitUntil([&] { return field->copyAttributeValue(Attribute::Value).string() == kSingle; },
+                        std::chrono::milliseconds(3000)))
+      << "answers again once it runs";
+}
 
 TEST(AtspiSystemTest, SessionWithAccessibilityBusIsTrusted) {
   AtspiSystem system;
