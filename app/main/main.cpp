@@ -1,30 +1,115 @@
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
+#include "app/backend/BackendAPI.h"
+#include "app/preferences/BundleIDConfigurationService.h"
+#include "app/preferences/DesiredWritingProfessionStore.h"
+#include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/FocusLogger.h"
+#include "app/shell/QuitSignalNotifier.h"
+#include "platform/desktop/SingleInstanceLock.h"
+#include "platform/desktop/XdgDesktopEntries.h"
+#include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/FilePreferences.h"
-#include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/QtScheduler.h"
+#include "platform/x11/SingleInstanceWorkspace.h"
+#include "platform/x11/X11Workspace.h"
 
-// The composition root: builds the Linux adapters of every port and installs them before any
-// shared service is used.
+namespace {
+
+bool hasVisibleWindows() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->isVisible()) return true;
+  }
+  return false;
+}
+
+void activateIgnoringOtherApps() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible()) continue;
+    widget->raise();
+    widget->activateWindow();
+  }
+}
+
+}  // namespace
+
+// The composition root: builds the Linux adapters of every port, installs them before any shared
+// service is used, wires the shared services into the application delegate and runs the loop.
 int main(int argc, char** argv) {
+  using namespace zq;
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
   QApplication app(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setApplicationName("Zenquill");
-  QApplication::setDesktopFileName("ai.zenquill.mac");
+  QApplication::setApplicationName(platform::BuildInfo::kBundleName);
+  QApplication::setDesktopFileName(platform::BuildInfo::kBundleIdentifier);
 
-  zq::platform::QtScheduler scheduler;
-  zq::platform::FilePreferences preferences(zq::platform::Paths::preferencesFile());
-  zq::platform::NotificationCenter notifications(scheduler);
-  zq::platform::Platform platform{&scheduler, &preferences, &notifications};
-  zq::platform::Platform::install(&platform);
+  platform::QtScheduler scheduler;
+  platform::FilePreferences preferences(platform::Paths::preferencesFile());
+  platform::NotificationCenter notifications(scheduler);
+  platform::Platform platform{&scheduler, &preferences, &notifications};
+  platform::Platform::install(&platform);
 
-  zq::logLine("[ZQ-Mac] App initialization started (AppDelegate)");
-  zq::logLine("[ZQ-Mac] App initialization completed");
+  const QString bundleIdentifier = QString::fromUtf8(platform::BuildInfo::kBundleIdentifier);
+  platform::XdgDesktopEntries desktopEntries;
+  platform::X11Workspace windowManager(&desktopEntries);
+  platform::SingleInstanceLock instanceLock(bundleIdentifier);
+  platform::SingleInstanceWorkspace workspace(windowManager, instanceLock, bundleIdentifier,
+                                              QString::fromUtf8(platform::BuildInfo::kBundleName));
+
+  FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
+    BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
+  });
+
+  AppDelegateServices services;
+  services.scheduler = &scheduler;
+  services.preferences = &preferences;
+  services.notifications = &notifications;
+  services.workspace = &workspace;
+  services.focusLogger = &focusLogger;
+  services.mainBundleIdentifier = bundleIdentifier;
+  services.processIdentifier = QCoreApplication::applicationPid();
+  services.configurationCount = [] { return BundleIDConfigurationService::shared().allConfigurations().size(); };
+  services.migrateHardcodedStrategies = [] { BundleIDConfigurationService::shared().migrateHardcodedStrategies(); };
+  services.setActiveBundleID = [](const QString& id) { DesiredWritingTraitStore::shared().setActiveBundleID(id); };
+  services.resolvedBundleID = [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); };
+  services.applyTraitStates = [](const QString& id) { DesiredWritingTraitStore::shared().applyTraitStates(id); };
+  services.applyProfession = [](const QString& id) { DesiredWritingProfessionStore::shared().applyProfession(id); };
+  services.refreshProfessionsCatalog = [] { DesiredWritingProfessionStore::shared().refreshCatalog(); };
+  services.trackEvent = [](const QString& event, const QMap<QString, QString>& properties,
+                           const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
+    BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
+  };
+  services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
+  services.quitApplication = [] { QCoreApplication::exit(0); };
+  services.hasVisibleWindows = hasVisibleWindows;
+  services.activateIgnoringOtherApps = activateIgnoringOtherApps;
+
+  AppDelegate delegate(std::move(services));
+
+  // Every way of being asked to quit goes through the delegate's hand-shake.
+  QuitSignalNotifier quitSignals;
+  QObject::connect(&quitSignals, &QuitSignalNotifier::quitRequested, &delegate, [&delegate] { delegate.terminate(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.terminate(); });
+  QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                   [&notifications](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) {
+                       notifications.post(AppDelegate::kApplicationDidBecomeActive);
+                     } else if (state == Qt::ApplicationInactive) {
+                       notifications.post(AppDelegate::kApplicationDidResignActive);
+                     }
+                   });
+  QObject::connect(&workspace, &platform::SingleInstanceWorkspace::reopenRequested, &delegate,
+                   [&delegate] { delegate.handleActivationRequestFromAnotherCopy(); });
+
+  // Launch has finished once the loop runs (a second copy's quit needs a running loop).
+  QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
-  zq::platform::Platform::install(nullptr);
+  platform::Platform::install(nullptr);
   return code;
 }

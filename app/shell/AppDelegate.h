@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoroTask>
+
+#include "app/shell/ActionMenuActions.h"
+#include "app/shell/ActivityWindowControllerStandIn.h"
+#include "app/shell/AppDelegateServices.h"
+#include "app/shell/FeedbackCategory.h"
+#include "app/shell/HotkeyBinderStandIn.h"
+#include "app/shell/OnboardingManagerStandIn.h"
+#include "app/shell/OverlayEngineStandIn.h"
+#include "app/shell/PolishPopoverManagerStandIn.h"
+#include "app/shell/RewriteControllerStandIn.h"
+#include "app/shell/SendFeedbackWindowControllerStandIn.h"
+#include "app/shell/StatusItemStandIn.h"
+#include "app/shell/TerminateReply.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Scheduler.h"
+#include "platform/x11/RunningApplication.h"
+
+namespace zq {
+
+// The application's one delegate: runs the start-up sequence, owns the shell's long-lived
+// objects, registers the application-wide observers, answers reopen requests and runs the quit
+// hand-shake that lets queued usage events go out first. Main thread only.
+class AppDelegate : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr platform::Millis kLaunchFollowUpDelay{100};
+  static constexpr platform::Millis kPolishPopoverInterval{100};
+
+  static const QString kHasSeenOnboardingKey;             // "hasSeenOnboarding"
+  static const QString kHasSeenPostOnboardingTooltipKey;  // "zq.hasSeenPostOnboardingTooltip"
+  static const QString kBundleIDMigrationCompletedKey;    // "zq.bundleid-migration-completed"
+  static const QString kOpenSendFeedback;                 // "OpenSendFeedback"
+  static const QString kOpenZenquillMenu;                 // "OpenZenquillMenu"
+  static const QString kOnboardingDidClose;               // "OnboardingDidClose"
+  static const QString kOnboardingStepDidChange;          // "OnboardingStepDidChange"
+  static const QString kShowMouseholeEffect;              // "ShowMouseholeEffect"
+  // Posted by the composition root when the application gains or loses the focus.
+  static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
+  static const QString kApplicationDidResignActive;  // "ApplicationDidResignActive"
+
+  explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
+  ~AppDelegate() override;
+
+  // Launch finished: the start-up sequence.
+  void applicationDidFinishLaunching() { performStartup(); }
+  void performStartup();
+
+  // The standard terminate request (the Quit action, a quit signal, the session ending, a second
+  // copy stopping itself): asks handleTerminationRequest and ends the event loop when it may.
+  void terminate();
+  TerminateReply handleTerminationRequest();
+  // The answer to a terminate-later reply.
+  void replyToApplicationShouldTerminate(bool shouldTerminate);
+  bool isTerminationFlushInProgress() const { return isTerminationFlushInProgress_; }
+
+  // A reopen request (here: another copy asked this one to come forward). Answers true.
+  bool handleReopen(bool hasVisibleWindows);
+  bool handleReopen();  // with the application's own answer about visible windows
+  // Another copy of the application asked this one to come forward: handled as a reopen.
+  void handleActivationRequestFromAnotherCopy();
+
+  void showSendFeedbackWindow(FeedbackCategory category);
+  void hideActivityWindow(const QString& reason);
+  void runBundleIDMigrationIfNeeded();
+
+  // What the observer of another application coming forward does on the main thread.
+  void handleFrontmostApplicationChange(const platform::RunningApplication& application);
+
+  // Shell objects, for the rest of the shell and for tests.
+  StatusItemStandIn& statusItem() { return statusItem_; }
+  OnboardingManagerStandIn& onboardingManager() { return onboardingManager_; }
+  PolishPopoverManagerStandIn& polishPopoverManager() { return polishPopoverManager_; }
+  RewriteControllerStandIn& rewriteController() { return rewriteController_; }
+  OverlayEngineStandIn& overlayEngine() { return overlayEngine_; }
+  ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
+  SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
+  const std::optional<ActionMenuActions>& actions() const { return actions_; }
+  const HotkeyBinderStandIn* hotkeyBinder() const { return hotkeyBinder_.get(); }
+
+ private:
+  void fillActionTable();
+  void registerNotificationObservers();
+  void scheduleLaunchFollowUp();
+  void runLaunchFollowUp();
+  void showActivityWindowActivated();
+  QCoro::Task<void> flushTelemetryBeforeQuit();
+  // Onboarding and tooltip orchestration; filled in with the guided tooltips.
+  void handleOnboardingClosed() {}
+  void handleOnboardingStepChanged(std::optional<int> /*step*/) {}
+  void showMouseholeEffect() {}
+  // Runs `work` on a later turn of the main loop while this delegate still exists.
+  void runOnMain(std::function<void(AppDelegate&)> work);
+
+  AppDelegateServices services_;
+
+  StatusItemStandIn statusItem_;
+  std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
+  uint64_t sendFeedbackWindowGeneration_ = 0;
+  std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
+  OnboardingManagerStandIn onboardingManager_;
+  std::unique_ptr<HotkeyBinderStandIn> hotkeyBinder_;
+  std::optional<ActionMenuActions> actions_;
+  bool isTerminationFlushInProgress_ = false;
+  platform::WorkItemRef postOnboardingTooltipWorkItem_;
+
+  PolishPopoverManagerStandIn polishPopoverManager_;
+  RewriteControllerStandIn rewriteController_;
+  OverlayEngineStandIn overlayEngine_;
+
+  // The observers stay for the life of the delegate, which is the life of the process.
+  std::vector<platform::NotificationCenter::Token> observerTokens_;
+  // Weak handle for blocks and tasks that must do nothing once the delegate is gone.
+  std::shared_ptr<AppDelegate*> self_;
+};
+
+}  // namespace zq

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+#include <QCoroTask>
+
+namespace zq {
+
+namespace platform {
+class Scheduler;
+class Preferences;
+class NotificationCenter;
+class Workspace;
+}  // namespace platform
+class FocusLogger;
+
+// What the application delegate needs from the rest of the program. The composition root wires
+// the shared services; tests wire fakes. A missing function does nothing (or answers nothing).
+struct AppDelegateServices {
+  platform::Scheduler* scheduler = nullptr;
+  platform::Preferences* preferences = nullptr;
+  platform::NotificationCenter* notifications = nullptr;
+  platform::Workspace* workspace = nullptr;
+  FocusLogger* focusLogger = nullptr;
+
+  QString mainBundleIdentifier;
+  qint64 processIdentifier = 0;
+
+  // Per-application configuration.
+  std::function<size_t()> configurationCount;
+  std::function<void()> migrateHardcodedStrategies;
+
+  // Writing preferences of the frontmost application.
+  std::function<void(const QString& bundleID)> setActiveBundleID;
+  std::function<std::optional<QString>()> resolvedBundleID;
+  std::function<void(const QString& bundleID)> applyTraitStates;
+  std::function<void(const QString& bundleID)> applyProfession;
+  // Starts the professions catalogue refresh; does not wait for it.
+  std::function<void()> refreshProfessionsCatalog;
+
+  // Usage events.
+  std::function<void(const QString& event, const QMap<QString, QString>& properties,
+                     const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName)>
+      trackEvent;
+  // The bounded flush of queued usage events at quit.
+  std::function<QCoro::Task<void>()> flushUsageEvents;
+
+  // The application object: end the event loop, whether any of our windows is on screen, and
+  // bring this application forward ahead of others.
+  std::function<void()> quitApplication;
+  std::function<bool()> hasVisibleWindows;
+  std::function<void()> activateIgnoringOtherApps;
+
+  // Registers a handler for "the user session became active"; absent where the session state
+  // cannot be watched, and then nothing is registered.
+  std::function<void(std::function<void()> handler)> observeSessionBecameActive;
+};
+
+}  // namespace zq

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/desktop/SingleInstanceLock.h"
+#include "platform/x11/Workspace.h"
+
+namespace zq::platform {
+
+// The workspace as this application sees it: another workspace (the window manager's) plus the
+// other copy of this application that holds the per-user lock. That copy is listed among the
+// running applications even when it has no window on screen (a tray application usually has
+// none), and activating it asks it over the lock's socket to come forward.
+class SingleInstanceWorkspace final : public Workspace {
+  Q_OBJECT
+
+ public:
+  // `inner` and `lock` must outlive this object. `bundleIdentifier` and `localizedName` describe
+  // the copy behind the lock.
+  SingleInstanceWorkspace(Workspace& inner, SingleInstanceLock& lock, QString bundleIdentifier, QString localizedName,
+                          QObject* parent = nullptr);
+
+  std::optional<RunningApplication> frontmostApplication() override { return inner_.frontmostApplication(); }
+  QList<RunningApplication> runningApplications() override;
+  bool activate(qint64 processIdentifier) override;
+  bool openURL(const QUrl& url) override { return inner_.openURL(url); }
+  bool openApplication(const QStringList& arguments) override { return inner_.openApplication(arguments); }
+
+ Q_SIGNALS:
+  // Another copy asked this one to come forward.
+  void reopenRequested();
+
+ private:
+  Workspace& inner_;
+  SingleInstanceLock& lock_;
+  QString bundleIdentifier_;
+  QString localizedName_;
+};
+
+}  // namespace zq::platform

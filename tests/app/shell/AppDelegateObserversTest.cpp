@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/shell/ShellFixture.h"
+
+namespace zq::shelltest {
+namespace {
+
+using platform::Millis;
+
+struct ObserverFixture : ::testing::Test {
+  ShellFixture f;
+  AppDelegate delegate{f.services()};
+  void SetUp() override {
+    StdoutCapture quiet;
+    delegate.performStartup();
+    f.platform.scheduler.advance(Millis(200));  // launch follow-up done
+    f.calls.clear();
+  }
+};
+
+TEST_F(ObserverFixture, FrontmostChangeAppliesThatApplicationsPreferences) {
+  f.resolved = QStringLiteral("org.gnome.TextEditor");
+  StdoutCapture out;
+  f.workspace.bringToFront(0);
+  f.workspace.addApplication(app(31, "org.gnome.TextEditor", "Text Editor"));
+  f.workspace.bringToFront(31);
+  // The observer hands its work to a later turn of the main loop.
+  EXPECT_FALSE(f.calls.contains("setActive org.gnome.TextEditor"));
+  f.platform.scheduler.runPending();
+
+  EXPECT_EQ(f.calls, (QStringList{"setActive org.gnome.TextEditor", "resolve", "traits org.gnome.TextEditor", "resolve",
+                                  "profession org.gnome.TextEditor"}));
+  EXPECT_TRUE(out.lines().contains("[ZQ-Mac] Frontmost app changed to: org.gnome.TextEditor (Onboarding: false)"));
+  ASSERT_TRUE(delegate.rewriteController().lastTargetApp.has_value());
+  EXPECT_EQ(delegate.rewriteController().lastTargetApp->processIdentifier, 31);
+}
+
+TEST_F(ObserverFixture, FrontmostChangeWithNothingResolvedLogsBothMisses) {
+  StdoutCapture out;
+  f.workspace.addApplication(app(31, "org.gnome.TextEditor"));
+  f.workspace.bringToFront(31);
+  f.platform.scheduler.runPending();
+  const QStringList lines = out.lines();
+  EXPECT_TRUE(lines.contains("[ZQ-Mac][Traits] Unable to apply traits - no active bundleID"));
+  EXPECT_TRUE(lines.contains("[ZQ-Mac][Profession] Unable to apply profession - no active bundleID"));
+  EXPECT_FALSE(f.calls.contains("traits org.gnome.TextEditor"));
+}
+
+TEST_F(ObserverFixture, OwnActivationCountsOnlyDuringOnboarding) {
+  f.resolved = kOwnBundleID;
+  f.workspace.addApplication(app(kOwnPid, kOwnBundleID, "Zenquill"));
+  f.workspace.bringToFront(kOwnPid);
+  f.platform.scheduler.runPending();
+  EXPECT_TRUE(f.calls.isEmpty()) << f.calls.join(", ").toStdString();
+
+  delegate.onboardingManager().isActive = true;
+  f.workspace.bringToFront(0);
+  f.workspace.bringToFront(kOwnPid);
+  f.platform.scheduler.runPending();
+  EXPECT_TRUE(f.calls.contains("setActive ai.zenquill.mac"));
+  EXPECT_TRUE(f.calls.contains("profession ai.zenquill.mac"));
+}
+
+TEST_F(ObserverFixture, FrontmostChangeWithoutIdentifierIsIgnored) {
+  f.workspace.addApplication(app(31, QString(), "xterm"));
+  f.workspace.bringToFront(31);
+  f.platform.scheduler.runPending();
+  EXPECT_TRUE(f.calls.isEmpty());
+}
+
+TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
+  f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::support);
+  f.platform.scheduler.runPending();
+  ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
+  SendFeedbackWindowControllerStandIn* first = delegate.sendFeedbackWindowController();
+  EXPECT_EQ(first->category, FeedbackCategory::support);
+  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+
+  // No object, or an object of another type: the first category; the open window is replaced.
+  f.platform.notifications.post(AppDelegate::kOpenSendFeedback, QStringLiteral("support"));
+  f.platform.scheduler.runPending();
+  ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
+  EXPECT_EQ(delegate.sendFeedbackWindowController()->category, FeedbackCategory::bug);
+  EXPECT_TRUE(delegate.sendFeedbackWindowController()->isShown);
+
+  // Closing the window drops the controller.
+  delegate.sendFeedbackWindowController()->close();
+  f.platform.scheduler.runPending();
+  EXPECT_EQ(delegate.sendFeedbackWindowController(), nullptr);
+}
+
+TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWindow) {
+  ShellFixture& s = f;
+  // Later launch state: make an activity window visible through a reopen.
+  delegate.handleReopen(false);
+  ASSERT_TRUE(delegate.activityWindowController()->isVisible);
+
+  StdoutCapture first;
+  s.platform.notifications.post(AppDelegate::kApplicationDidBecomeActive);
+  s.platform.scheduler.runPending();
+  EXPECT_EQ(first.lines(), QStringList{"[ZQ-Mac] App became active - restarting loggers"});
+  EXPECT_TRUE(delegate.activityWindowController()->isVisible);
+
+  delegate.overlayEngine().diffWindowVisible = true;
+  StdoutCapture second;
+  s.platform.notifications.post(AppDelegate::kApplicationDidBecomeActive);
+  s.platform.scheduler.runPending();
+  EXPECT_EQ(second.lines(), (QStringList{"[ZQ-Mac] App became active - restarting loggers",
+                                         "[ZQ-Mac] Hiding Activity window reason=diffOverlayActive"}));
+  EXPECT_FALSE(delegate.activityWindowController()->isVisible);
+
+  // Hiding a window that is not visible logs nothing.
+  StdoutCapture third;
+  delegate.hideActivityWindow("diffOverlayPresent");
+  EXPECT_TRUE(third.lines().isEmpty());
+}
+
+TEST_F(ObserverFixture, ReopenShowsTheActivityWindowOnlyWithoutVisibleWindows) {
+  f.visibleWindows = true;
+  EXPECT_TRUE(delegate.handleReopen());
+  EXPECT_EQ(delegate.activityWindowController(), nullptr);
+
+  f.visibleWindows = false;
+  StdoutCapture out;
+  delegate.handleActivationRequestFromAnotherCopy();
+  EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Reopen requested by another copy"});
+  ASSERT_NE(delegate.activityWindowController(), nullptr);
+  EXPECT_TRUE(delegate.activityWindowController()->lastShowActivated);
+  ActivityWindowControllerStandIn* controller = delegate.activityWindowController();
+  // Visible now: a further reopen changes nothing and the controller is reused.
+  delegate.handleReopen();
+  EXPECT_EQ(controller->showCount, 1);
+  controller->orderOut();
+  delegate.handleReopen();
+  EXPECT_EQ(delegate.activityWindowController(), controller);
+  EXPECT_EQ(controller->showCount, 2);
+}
+
+TEST_F(ObserverFixture, MenuAndOnboardingNotificationsLogAndReachTheirHandlers) {
+  StdoutCapture out;
+  f.platform.notifications.post(AppDelegate::kOpenZenquillMenu);
+  f.platform.notifications.post(AppDelegate::kApplicationDidResignActive);
+  f.platform.notifications.post(AppDelegate::kOnboardingDidClose);
+  f.platform.notifications.post(AppDelegate::kOnboardingStepDidChange, {}, {{"step", 3}});
+  f.platform.notifications.post(AppDelegate::kShowMouseholeEffect);
+  f.platform.scheduler.runPending();
+  EXPECT_EQ(out.lines(), (QStringList{"[ZQ-Mac][Action] Open Zenquill Menu via notification invoked",
+                                      "[ZQ-Mac] Onboarding closed notification received",
+                                      "[ZQ-Mac][Action] Show Mousehole Effect via notification invoked",
+                                      "[ZQ-Mac] App resigned active - closing Action Menu"}));
+  EXPECT_EQ(delegate.statusItem().menuBuildCount, 1);
+  EXPECT_EQ(delegate.statusItem().clickCount, 1);
+  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+}
+
+TEST_F(ObserverFixture, SessionObserverIsRegisteredOnlyWhereTheSessionCanBeWatched) {
+  ShellFixture g;
+  std::function<void()> sessionHandler;
+  AppDelegateServices services = g.services();
+  services.observeSessionBecameActive = [&](std::function<void()> handler) { sessionHandler = std::move(handler); };
+  AppDelegate watched(std::move(services));
+  {
+    StdoutCapture quiet;
+    watched.performStartup();
+  }
+  ASSERT_TRUE(sessionHandler);
+  StdoutCapture out;
+  sessionHandler();
+  EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Session became active - restarting loggers"});
+}
+
+}  // namespace
+}  // namespace zq::shelltest

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/shell/ShellFixture.h"
+
+namespace zq::shelltest {
+namespace {
+
+using platform::Millis;
+
+TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
+  ShellFixture f;
+  AppDelegate delegate(f.services());
+  StdoutCapture out;
+  delegate.performStartup();
+  const QStringList lines = out.lines();
+
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.first(), "[ZQ-Mac] App initialization started (AppDelegate)");
+  EXPECT_EQ(lines.last(), "[ZQ-Mac] App initialization completed");
+  const qsizetype migration = lines.indexOf("[ZQ-Mac] Performing bundleID migration");
+  const qsizetype focus = lines.indexOf("[ZQ-Mac][FocusLogger] Started observing app activations");
+  EXPECT_TRUE(migration > 0 && focus > migration) << lines.join('\n').toStdString();
+
+  EXPECT_TRUE(delegate.actions().has_value());
+  ASSERT_NE(delegate.hotkeyBinder(), nullptr);
+  EXPECT_TRUE(delegate.hotkeyBinder()->isBound);
+  EXPECT_TRUE(delegate.statusItem().isSetUp);
+  EXPECT_EQ(delegate.polishPopoverManager().startedInterval, Millis(100));
+  EXPECT_TRUE(f.focusLogger.isRunning());
+
+  ASSERT_EQ(f.events.size(), 1u);
+  EXPECT_EQ(f.events[0].name, "app_launch_completed");
+  EXPECT_TRUE(f.events[0].properties.isEmpty());
+  EXPECT_EQ(f.events[0].hostBundleId, std::nullopt);
+  EXPECT_EQ(f.events[0].hostName, QString("Zenquill"));
+
+  // The catalogue refresh starts on a later turn; start-up does not wait for it.
+  EXPECT_FALSE(f.calls.contains("refresh"));
+  f.platform.scheduler.runPending();
+  EXPECT_TRUE(f.calls.contains("refresh"));
+  // Nine observers, each once (observer 5 only where the session can be watched: not here).
+  for (const QString& name :
+       {AppDelegate::kOpenSendFeedback, AppDelegate::kOpenZenquillMenu, AppDelegate::kApplicationDidResignActive,
+        AppDelegate::kApplicationDidBecomeActive, AppDelegate::kOnboardingDidClose,
+        AppDelegate::kOnboardingStepDidChange, AppDelegate::kShowMouseholeEffect}) {
+    EXPECT_EQ(f.platform.notifications.observerCount(name), 1u) << name.toStdString();
+  }
+}
+
+TEST(AppDelegateStartup, FirstLaunchOpensOnboardingAtStepOneAfterATenthOfASecond) {
+  ShellFixture f;
+  f.platform.preferences.setBool(AppDelegate::kHasSeenPostOnboardingTooltipKey, true);
+  AppDelegate delegate(f.services());
+  delegate.performStartup();
+
+  f.platform.scheduler.advance(Millis(99));
+  EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+  StdoutCapture out;
+  f.platform.scheduler.advance(Millis(1));
+  EXPECT_TRUE(out.lines().contains("[ZQ-Mac] Checking Onboarding Status: hasSeenOnboarding = false"));
+
+  EXPECT_EQ(delegate.onboardingManager().showCount, 1);
+  EXPECT_EQ(delegate.onboardingManager().currentStep, 1);
+  EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey), false);
+  EXPECT_EQ(delegate.activityWindowController(), nullptr);
+}
+
+TEST(AppDelegateStartup, LaterLaunchShowsTheActivityWindowActivated) {
+  struct Case {
+    std::optional<bool> tooltipSeen;
+    bool expectCatchUpLine;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{false, true}, Case{true, false}}) {
+    ShellFixture f;
+    f.platform.preferences.setBool(AppDelegate::kHasSeenOnboardingKey, true);
+    if (c.tooltipSeen) f.platform.preferences.setBool(AppDelegate::kHasSeenPostOnboardingTooltipKey, *c.tooltipSeen);
+    int refreshes = 0;
+    auto token = f.platform.notifications.addObserver("ActivityWindowRefresh",
+                                                      [&](const platform::Notification&) { ++refreshes; });
+    AppDelegate delegate(f.services());
+    delegate.performStartup();
+    StdoutCapture out;
+    f.platform.scheduler.advance(Millis(100));
+    const QStringList lines = out.lines();
+
+    EXPECT_TRUE(lines.contains("[ZQ-Mac] Checking Onboarding Status: hasSeenOnboarding = true"));
+    EXPECT_EQ(lines.contains("[ZQ-Mac] Catch-up post-onboarding tooltip"), c.expectCatchUpLine);
+    ASSERT_NE(delegate.activityWindowController(), nullptr);
+    EXPECT_TRUE(delegate.activityWindowController()->isVisible);
+    EXPECT_TRUE(delegate.activityWindowController()->lastShowActivated);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+    // Only the onboarding path resets the tooltip flag.
+    EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey), c.tooltipSeen);
+  }
+}
+
+TEST(AppDelegateStartup, MigrationRunsUnlessRecordedAndTheConfigurationHasEntries) {
+  struct Case {
+    std::optional<bool> completed;
+    size_t count;
+    bool expectMigration;
+  };
+  for (const Case& c : {Case{std::nullopt, 0, true}, Case{std::nullopt, 4, true}, Case{false, 4, true},
+                        Case{true, 0, true}, Case{true, 4, false}}) {
+    ShellFixture f;
+    if (c.completed) f.platform.preferences.setBool(AppDelegate::kBundleIDMigrationCompletedKey, *c.completed);
+    f.configurationCount = c.count;
+    AppDelegate delegate(f.services());
+    StdoutCapture out;
+    delegate.performStartup();
+    const QStringList lines = out.lines();
+    EXPECT_EQ(f.calls.count("migrate"), c.expectMigration ? 1 : 0) << c.count;
+    EXPECT_EQ(lines.contains("[ZQ-Mac] Performing bundleID migration"), c.expectMigration);
+    EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kBundleIDMigrationCompletedKey), true);
+  }
+}
+
+TEST(AppDelegateStartup, SecondCopyActivatesTheFirstAndSetsUpNothing) {
+  ShellFixture f;
+  f.workspace.addApplication(app(kOwnPid, kOwnBundleID, "Zenquill"));
+  f.workspace.addApplication(app(77, kOwnBundleID, "Zenquill"));
+  AppDelegate delegate(f.services());
+  StdoutCapture out;
+  delegate.performStartup();
+  f.platform.scheduler.runUntilIdle();
+
+  EXPECT_TRUE(out.lines().isEmpty());
+  EXPECT_EQ(f.workspace.activationRequests(), QList<qint64>{77});
+  // The quit hand-shake ran with nothing queued: the process ends after one hop.
+  EXPECT_EQ(f.quitCount, 1);
+  EXPECT_TRUE(f.events.empty());
+  EXPECT_FALSE(delegate.statusItem().isSetUp);
+  EXPECT_EQ(delegate.hotkeyBinder(), nullptr);
+  EXPECT_FALSE(f.focusLogger.isRunning());
+  EXPECT_EQ(f.platform.notifications.observerCount(AppDelegate::kOpenSendFeedback), 0u);
+  EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+  EXPECT_FALSE(f.calls.contains("migrate"));
+}
+
+}  // namespace
+}  // namespace zq::shelltest

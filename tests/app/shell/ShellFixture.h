@@ -1,0 +1,102 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "app/shell/AppDelegate.h"
+#include "app/shell/FocusLogger.h"
+#include "platform/testing/FakeWorkspace.h"
+#include "platform/testing/TestPlatform.h"
+
+namespace zq::shelltest {
+
+inline constexpr qint64 kOwnPid = 4242;
+inline const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
+
+// Everything an AppDelegate talks to, as fakes on virtual time; each call into a neighbouring
+// service is recorded as one line in `calls`.
+struct ShellFixture {
+  struct Event {
+    QString name;
+    QMap<QString, QString> properties;
+    std::optional<QString> hostBundleId;
+    std::optional<QString> hostName;
+  };
+
+  platform::testing::TestPlatform platform;
+  platform::testing::FakeWorkspace workspace;
+  QStringList calls;
+  std::vector<Event> events;
+  std::vector<std::pair<QString, std::optional<QString>>> recordedUsage;
+  size_t configurationCount = 0;
+  int quitCount = 0;
+  bool visibleWindows = false;
+  std::function<QCoro::Task<void>()> flush;
+  FocusLogger focusLogger{workspace, [this](const QString& id, const std::optional<QString>& name) {
+                            recordedUsage.emplace_back(id, name);
+                          }};
+
+  AppDelegateServices services() {
+    AppDelegateServices s;
+    s.scheduler = &platform.scheduler;
+    s.preferences = &platform.preferences;
+    s.notifications = &platform.notifications;
+    s.workspace = &workspace;
+    s.focusLogger = &focusLogger;
+    s.mainBundleIdentifier = kOwnBundleID;
+    s.processIdentifier = kOwnPid;
+    s.configurationCount = [this] { return configurationCount; };
+    s.migrateHardcodedStrategies = [this] { calls << QStringLiteral("migrate"); };
+    s.setActiveBundleID = [this](const QString& id) { calls << QStringLiteral("setActive ") + id; };
+    s.resolvedBundleID = [this]() -> std::optional<QString> {
+      calls << QStringLiteral("resolve");
+      return resolved;
+    };
+    s.applyTraitStates = [this](const QString& id) { calls << QStringLiteral("traits ") + id; };
+    s.applyProfession = [this](const QString& id) { calls << QStringLiteral("profession ") + id; };
+    s.refreshProfessionsCatalog = [this] { calls << QStringLiteral("refresh"); };
+    s.trackEvent = [this](const QString& name, const QMap<QString, QString>& properties,
+                          const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
+      events.push_back({name, properties, hostBundleId, hostName});
+    };
+    s.flushUsageEvents = [this]() -> QCoro::Task<void> {
+      if (flush) return flush();
+      return []() -> QCoro::Task<void> { co_return; }();
+    };
+    s.quitApplication = [this] { ++quitCount; };
+    s.hasVisibleWindows = [this] { return visibleWindows; };
+    return s;
+  }
+
+  std::optional<QString> resolved;
+};
+
+// Captures what logLine writes to standard output while it lives.
+class StdoutCapture {
+ public:
+  StdoutCapture() { ::testing::internal::CaptureStdout(); }
+  ~StdoutCapture() {
+    if (!taken_) ::testing::internal::GetCapturedStdout();
+  }
+  QStringList lines() {
+    taken_ = true;
+    return QString::fromStdString(::testing::internal::GetCapturedStdout()).split('\n', Qt::SkipEmptyParts);
+  }
+
+ private:
+  bool taken_ = false;
+};
+
+inline platform::RunningApplication app(qint64 pid, const QString& bundleID, const QString& name = QString()) {
+  platform::RunningApplication a;
+  a.processIdentifier = pid;
+  a.bundleIdentifier = bundleID;
+  a.localizedName = name;
+  return a;
+}
+
+}  // namespace zq::shelltest
