@@ -155,6 +155,32 @@ TEST(AtspiSystemTest, HungApplicationAnswersCannotCompleteInsteadOfFreezingUs) {
       << "answers again once it runs";
 }
 
+TEST(AtspiSystemTest, FocusedApplicationWriteBringsTheOtherHostForwardAndFocusFollows) {
+  X11Workspace workspace;
+  AtspiSystem system{AtspiSystem::Options{
+      [&] { return workspace.frontmostProcess(); }, [&](int64_t pid) { return workspace.activate(pid); }, {}}};
+  const HostProcess::Options options{kSingle, kMulti, HostProcess::Field::Single, std::nullopt};
+  HostProcess qt;
+  HostProcess gtk;
+  ASSERT_TRUE(qt.start(HostProcess::Toolkit::Qt, options));
+  ASSERT_TRUE(waitUntil([&] { return workspace.frontmostProcess() == qt.pid(); }, kFocusTimeout));
+  ASSERT_TRUE(gtk.start(HostProcess::Toolkit::Gtk, options));
+  auto focusedPid = [&] {
+    ElementRef e = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element();
+    return e ? e->processIdentifier() : 0;
+  };
+  ASSERT_TRUE(waitUntil([&] { return focusedPid() == gtk.pid(); }, kFocusTimeout));
+
+  ElementRef qtApplication = system.applicationElement(qt.pid());
+  ASSERT_TRUE(qtApplication);
+  EXPECT_EQ(qtApplication->copyAttributeValue(Attribute::Role).string(), Role::Application);
+  ASSERT_TRUE(system.systemWide()->isAttributeSettable(Attribute::FocusedApplication).settable);
+  ASSERT_EQ(system.systemWide()->setAttributeValue(Attribute::FocusedApplication, qtApplication), Error::Success);
+  EXPECT_TRUE(waitUntil([&] { return focusedPid() == qt.pid(); }, kFocusTimeout));
+  EXPECT_EQ(system.systemWide()->copyAttributeValue(Attribute::FocusedApplication).element()->processIdentifier(),
+            qt.pid());
+}
+
 TEST(AtspiSystemTest, SessionWithAccessibilityBusIsTrusted) {
   AtspiSystem system;
   EXPECT_TRUE(system.isTrusted(false));
