@@ -20,7 +20,9 @@ function(zq_test name)
   add_executable(${name} ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(${name} PRIVATE zq_test_main ${ARG_DEPS})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "ZQ_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZQ_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "ZQ_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    # One value per property: gtest_discover_tests splits a list value into separate arguments.
+    ENVIRONMENT_MODIFICATION "ZQ_BINARY_DIR=set:${PROJECT_BINARY_DIR}")
 endfunction()
 
 # zq_bench(NAME [DEPS ...]): a Google Benchmark program of every .cpp in the calling folder,
