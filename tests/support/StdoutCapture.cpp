@@ -1,4 +1,4 @@
-#include "tests/app/backend/StdoutCapture.h"
+#include "tests/support/StdoutCapture.h"
 
 #include <unistd.h>
 
@@ -28,8 +28,12 @@ void StdoutCapture::restore() {
 
 QString StdoutCapture::text() {
   restore();
-  file_.seek(0);
-  return QString::fromUtf8(file_.readAll());
+  if (!captured_) {
+    file_.seek(0);
+    text_ = QString::fromUtf8(file_.readAll());
+    captured_ = true;
+  }
+  return text_;
 }
 
 }  // namespace zq::testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryFile>
 
 namespace zq::testsupport {
@@ -10,12 +11,17 @@ class StdoutCapture {
  public:
   StdoutCapture();
   ~StdoutCapture();
+  // Restores standard output (at the first call) and answers everything captured.
   QString text();
+  // The same, as lines without empty ones.
+  QStringList lines() { return text().split('\n', Qt::SkipEmptyParts); }
 
  private:
   void restore();
   QTemporaryFile file_;
   int saved_ = -1;
+  bool captured_ = false;
+  QString text_;
 };
 
 }  // namespace zq::testsupport

@@ -11,7 +11,7 @@
 #include "platform/testing/FakeNetworkPath.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/app/backend/LocalHttpServer.h"
-#include "tests/app/backend/StdoutCapture.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/app/backend/TaskRunner.h"
 #include "tests/support/QtPrinters.h"
 

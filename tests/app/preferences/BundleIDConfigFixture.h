@@ -17,39 +17,9 @@
 
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq::testsupport {
-
-// Collects what logLine writes to standard output between start and stop. logLine writes with
-// write(2) to descriptor 1, so the descriptor itself is redirected into a temporary file.
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    file_.open();
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    dup2(file_.handle(), STDOUT_FILENO);
-  }
-  ~StdoutCapture() { stop(); }
-  // Restores standard output and answers the captured lines.
-  QStringList stop() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-      saved_ = -1;
-      QFile reader(file_.fileName());
-      reader.open(QIODevice::ReadOnly);
-      lines_ = QString::fromUtf8(reader.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    return lines_;
-  }
-
- private:
-  QTemporaryFile file_;
-  int saved_ = -1;
-  QStringList lines_;
-};
 
 struct TrackedEvent {
   QString event;

@@ -76,7 +76,7 @@ TEST_F(BundleIDConfigurationServiceTest, RecordingUsageCreatesOnceThenOnlyMovesL
   platform.scheduler.advance(std::chrono::seconds(90));
   service->recordBundleUsage("com.example.writer-pro", QString("Another Name"));
   service->waitUntilIdle();
-  const QStringList lines = withPrefix(capture.stop());
+  const QStringList lines = withPrefix(capture.lines());
   platform.scheduler.runPending();
 
   EXPECT_EQ(notified, 2);
@@ -137,7 +137,7 @@ TEST_F(BundleIDConfigurationServiceTest, TraitStatesCountsAndReset) {
   service->resetOverrides("app");
   service->storeTraitStates(std::nullopt, "app");
   service->waitUntilIdle();
-  const QStringList lines = withPrefix(capture.stop());
+  const QStringList lines = withPrefix(capture.lines());
 
   EXPECT_EQ(lines.filter("Saved configuration").size(), 6) << "the empty increment saves nothing";
   EXPECT_EQ(lines.filter("Incremented trait usage counts").size(), 2);
@@ -202,7 +202,7 @@ TEST_F(BundleIDConfigurationServiceTest, UnreadableFileIsMovedAsideNeverOverwrit
     const QByteArray untouched = readConfigFile();
     service->recordBundleUsage("org.gnome.Calculator", QString("Calculator"));
     service->waitUntilIdle();
-    const QStringList lines = withPrefix(capture.stop());
+    const QStringList lines = withPrefix(capture.lines());
 
     EXPECT_EQ(untouched, c.text) << "nothing written before the first save";
     ASSERT_FALSE(lines.isEmpty());
@@ -239,7 +239,7 @@ TEST_F(BundleIDConfigurationServiceTest, NewerVersionIsReadAsFarAsItDecodesAndNe
   EXPECT_TRUE(service->importConfigurationJSON(
       R"({"version": "1.3", "lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {}})"));
   service->waitUntilIdle();
-  const QStringList lines = withPrefix(capture.stop());
+  const QStringList lines = withPrefix(capture.lines());
 
   EXPECT_EQ(readConfigFile(), newer);
   EXPECT_EQ(QDir(QFileInfo(configPath()).absolutePath()).entryList(QDir::Files).size(), 1);
@@ -360,7 +360,7 @@ TEST_F(BundleIDConfigurationServiceTest, MigrationWritesBuiltInRowsBackDatedAndI
   StdoutCapture capture;
   EXPECT_TRUE(service->runStartupMigrationIfNeeded()) << "no flag yet";
   service->waitUntilIdle();
-  const QStringList lines = capture.stop();
+  const QStringList lines = capture.lines();
 
   const QDateTime now = platform.scheduler.wallNow();
   const QDateTime yearAgo = now.addSecs(-31'536'000);
@@ -416,7 +416,7 @@ TEST_F(BundleIDConfigurationServiceTest, MigrationWritesBuiltInRowsBackDatedAndI
   EXPECT_FALSE(restarted->runStartupMigrationIfNeeded());
   restarted->migrateHardcodedStrategies();  // running it again by hand fills nothing in either
   restarted->waitUntilIdle();
-  const QStringList secondLines = withPrefix(secondCapture.stop());
+  const QStringList secondLines = withPrefix(secondCapture.lines());
   EXPECT_EQ(secondLines, QStringList{"Loaded configuration with " + QString::number(19 + linuxIds) + " entries"});
   EXPECT_EQ(readConfigFile(), fileAfterFirstStart);
 

@@ -21,39 +21,11 @@
 #include "platform/foundation/Resources.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq::writingprefs {
 
-// Collects what is written to standard output (logLine and the plain prints) while it lives, by
-// pointing descriptor 1 at a temporary file.
-class OutputCapture {
- public:
-  OutputCapture() {
-    file_.open();
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    dup2(file_.handle(), STDOUT_FILENO);
-  }
-  ~OutputCapture() { lines(); }
-  // Restores standard output (at the first call) and answers the captured lines.
-  QStringList lines() {
-    if (saved_ >= 0) {
-      std::fflush(stdout);
-      dup2(saved_, STDOUT_FILENO);
-      close(saved_);
-      saved_ = -1;
-      QFile reader(file_.fileName());
-      reader.open(QIODevice::ReadOnly);
-      lines_ = QString::fromUtf8(reader.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    return lines_;
-  }
-
- private:
-  QTemporaryFile file_;
-  int saved_ = -1;
-  QStringList lines_;
-};
+using OutputCapture = testsupport::StdoutCapture;
 
 struct SentEvent {
   QString event;
