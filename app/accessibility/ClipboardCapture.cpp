@@ -1,0 +1,136 @@
+#include "app/accessibility/ClipboardCapture.h"
+
+#include <QTextBoundaryFinder>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/accessibility/AccessibilityService.h"
+#include "app/accessibility/KeyboardInput.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/foundation/LogLine.h"
+#include "platform/foundation/Scheduler.h"
+
+namespace zq {
+
+namespace {
+
+using Key = platform::KeyboardSynth::Key;
+using Flag = platform::KeyboardSynth::Flag;
+
+ClipboardCapture* sharedCapture = nullptr;
+
+qsizetype characterCount(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (finder.toNextBoundary() > 0) ++count;
+  return count;
+}
+
+QString contextPrefix(const CaptureActivationContextRef& context) {
+  return QStringLiteral("[ZQ-Mac][Capture] context=") + context->idString();
+}
+
+}  // namespace
+
+ClipboardCapture::ClipboardCapture(AccessibilityService& service, KeyboardInput& keyboard,
+                                   platform::Pasteboard& pasteboard)
+    : service_(service), keyboard_(keyboard), pasteboard_(pasteboard), scheduler_(service.scheduler()) {}
+
+ClipboardCapture& ClipboardCapture::shared() {
+  if (!sharedCapture) {
+    std::fputs("ClipboardCapture::shared() used before the composition root installed one\n", stderr);
+    std::abort();
+  }
+  return *sharedCapture;
+}
+
+void ClipboardCapture::setShared(ClipboardCapture* capture) { sharedCapture = capture; }
+
+std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
+  logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
+  scheduler_.spinFor(kInitialSpin);
+
+  // Everything the person had on the clipboard, not only its text: an image or rich text
+  // survives the capture.
+  const platform::Pasteboard::Contents saved = pasteboard_.contents();
+  const int64_t changeCount = pasteboard_.changeCount();
+
+  keyboard_.postKey(Key::C, Flag::Command);
+
+  std::optional<QString> copied;
+  const platform::Millis deadline = scheduler_.now() + kCopyTimeout;
+  while (scheduler_.now() < deadline) {
+    scheduler_.spinFor(kCopyPollStep);
+    if (pasteboard_.changeCount() != changeCount) {
+      copied = pasteboard_.string();
+      break;
+    }
+  }
+
+  if (pasteboard_.changeCount() != changeCount) pasteboard_.setContents(saved);
+
+  if (!copied || copied->isEmpty()) return std::nullopt;
+  // The copied text is the person's: its length goes to the log, never the text.
+  const qsizetype length = characterCount(*copied);
+  logLine(QStringLiteral("[ZQ-Mac][Clipboard] %1 chars").arg(length));
+  logLine(QStringLiteral("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=%1").arg(length));
+  return CapturedText::selectionOnly(*copied);
+}
+
+std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context) {
+  if (context->clipboardFallbackIssued) {
+    logLine(contextPrefix(context) + QStringLiteral(" stage=fallback-reuse"));
+    return context->clipboardFallbackResult;
+  }
+  context->clipboardFallbackIssued = true;
+  context->fallbackTimestamp = scheduler_.wallNow();
+  logLine(contextPrefix(context) + QStringLiteral(" stage=fallback-start classification=") +
+          context->classification.logDescription());
+
+  std::optional<CapturedText> result = clipboardCopyWorkflow();
+
+  logLine(contextPrefix(context) +
+          QStringLiteral(" stage=fallback-result len=%1").arg(result ? characterCount(result->selectedText) : 0));
+  context->clipboardFallbackResult = result;
+  logClipboardFallbackOnce(context, result.has_value());
+  showHostileHintOnce(context);
+  return result;
+}
+
+void ClipboardCapture::logClipboardFallbackOnce(const CaptureActivationContextRef& context, bool gotText) {
+  if (context->fallbackLogIssued) return;
+  context->fallbackLogIssued = true;
+  logLine(QStringLiteral("[ZQ-Mac][Capture] fallback=clipboard host=") +
+          context->bundleIdentifier.value_or(QStringLiteral("unknown")) + QStringLiteral(" name=\"") +
+          context->appName.value_or(QStringLiteral("Unknown")) + QStringLiteral("\" classification=") +
+          context->classification.logDescription() + QStringLiteral(" result=") +
+          (gotText ? QStringLiteral("success") : QStringLiteral("empty")));
+}
+
+void ClipboardCapture::showHostileHintOnce(const CaptureActivationContextRef& context) {
+  if (context->fallbackHintShown || !context->classification.isHostile()) return;
+  context->fallbackHintShown = true;
+  AccessibilityService* service = &service_;
+  const HostileHostGuidance guidance = *context->classification.guidance();
+  scheduler_.async([service, guidance] { service->showHostileHostGuidance(guidance); });
+}
+
+std::optional<CapturedText> ClipboardCapture::captureSelectionByClipboard() {
+  CaptureActivationContextRef context = service_.currentCaptureContext();
+  const bool reuse = context != nullptr;
+  if (!reuse) context = service_.beginCaptureContext();
+  logLine(contextPrefix(context) + QStringLiteral(" stage=clipboardExplicit-start reuseContext=") +
+          (reuse ? QStringLiteral("1") : QStringLiteral("0")));
+  std::optional<CapturedText> result = captureViaClipboardFallback(context);
+  service_.endClipboardCaptureContext(!reuse, context->idString());
+  return result;
+}
+
+std::optional<CapturedText> ClipboardCapture::readExistingClipboard() {
+  const std::optional<QString> text = pasteboard_.string();
+  if (!text || text->isEmpty()) return std::nullopt;
+  logLine(QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(characterCount(*text)));
+  return CapturedText::selectionOnly(*text);
+}
+
+}  // namespace zq

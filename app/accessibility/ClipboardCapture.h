@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "app/accessibility/CaptureActivationContext.h"
+#include "app/accessibility/CapturedText.h"
+
+namespace zq::platform {
+class Pasteboard;
+class Scheduler;
+}  // namespace zq::platform
+
+namespace zq {
+
+class AccessibilityService;
+class KeyboardInput;
+
+// Reads the selection by asking the host to copy it: sends the copy keystroke, waits for the
+// clipboard to change while serving the event loop (so the host can hand over what it copied),
+// takes the copied string and puts back what the person had on the clipboard, every format of
+// it. A clipboard that did not change is left exactly as it was. Also reads what the clipboard
+// already holds. Main thread only.
+class ClipboardCapture {
+ public:
+  // The first turn of the loop before the copy, so pending input reaches the host first.
+  static constexpr std::chrono::milliseconds kInitialSpin{5};
+  // How long the host has to copy.
+  static constexpr std::chrono::milliseconds kCopyTimeout{300};
+  // Steps of the event loop while waiting for the copy.
+  static constexpr std::chrono::milliseconds kCopyPollStep{10};
+
+  ClipboardCapture(AccessibilityService& service, KeyboardInput& keyboard, platform::Pasteboard& pasteboard);
+  ClipboardCapture(const ClipboardCapture&) = delete;
+  ClipboardCapture& operator=(const ClipboardCapture&) = delete;
+
+  // The instance the composition root installed; aborts with a clear message when there is none.
+  static ClipboardCapture& shared();
+  static void setShared(ClipboardCapture* capture);
+
+  // One copy through the clipboard; nothing when the host copied no text within kCopyTimeout.
+  std::optional<CapturedText> clipboardCopyWorkflow();
+  // The copy at most once per context: later calls get the first result.
+  std::optional<CapturedText> captureViaClipboardFallback(const CaptureActivationContextRef& context);
+  void logClipboardFallbackOnce(const CaptureActivationContextRef& context, bool gotText);
+  void showHostileHintOnce(const CaptureActivationContextRef& context);
+  // The clipboard route of the read strategies, in the current context or one of its own.
+  std::optional<CapturedText> captureSelectionByClipboard();
+  // The clipboard's current string, without a keystroke and without changing the clipboard.
+  std::optional<CapturedText> readExistingClipboard();
+
+ private:
+  AccessibilityService& service_;
+  KeyboardInput& keyboard_;
+  platform::Pasteboard& pasteboard_;
+  platform::Scheduler& scheduler_;
+};
+
+}  // namespace zq

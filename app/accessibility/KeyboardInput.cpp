@@ -1,0 +1,85 @@
+#include "app/accessibility/KeyboardInput.h"
+
+#include <QTextBoundaryFinder>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zq {
+
+namespace {
+
+using Key = platform::KeyboardSynth::Key;
+using Flag = platform::KeyboardSynth::Flag;
+using Event = platform::KeyboardSynth::Event;
+
+KeyboardInput* sharedKeyboard = nullptr;
+
+qsizetype characterCount(const QString& text) {
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+  qsizetype count = 0;
+  while (finder.toNextBoundary() > 0) ++count;
+  return count;
+}
+
+qsizetype wordCount(const QString& text) {
+  qsizetype words = 0;
+  bool inWord = false;
+  for (const QChar c : text) {
+    const bool space = c.isSpace();
+    if (!space && !inWord) ++words;
+    inWord = !space;
+  }
+  return words;
+}
+
+}  // namespace
+
+KeyboardInput::KeyboardInput(platform::KeyboardSynth& synth) : synth_(synth) {}
+
+KeyboardInput& KeyboardInput::shared() {
+  if (!sharedKeyboard) {
+    std::fputs("KeyboardInput::shared() used before the composition root installed one\n", stderr);
+    std::abort();
+  }
+  return *sharedKeyboard;
+}
+
+void KeyboardInput::setShared(KeyboardInput* keyboard) { sharedKeyboard = keyboard; }
+
+void KeyboardInput::postKey(uint16_t keyCode, uint64_t flags) {
+  synth_.post(Event{keyCode, flags, true, {}});
+  synth_.post(Event{keyCode, flags, false, {}});
+}
+
+void KeyboardInput::pressBackspace() { postKey(Key::Delete, 0); }
+
+void KeyboardInput::pressPaste() { postKey(Key::V, Flag::Command); }
+
+void KeyboardInput::typeText(const QString& text) {
+  const qsizetype total = text.size();
+  for (qsizetype start = 0; start < total;) {
+    qsizetype end = std::min(start + kTypingChunkUnits, total);
+    // Half a surrogate pair cannot be typed: the pair goes into the next chunk whole.
+    if (end < total && end - start > 1 && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) --end;
+    synth_.post(Event{Key::A, 0, true, text.mid(start, end - start)});
+    synth_.post(Event{Key::A, 0, false, {}});
+    start = end;
+  }
+}
+
+KeyboardInput::ReselectOutcome KeyboardInput::reselectByKeyboard(const QString& text,
+                                                                 const std::function<bool()>& shouldContinue) {
+  const qsizetype characters = characterCount(text);
+  const bool wordMode = characters >= kWordModeThreshold;
+  const qsizetype presses = wordMode ? std::min<qsizetype>(wordCount(text), kMaxWordPresses) : characters;
+  const uint64_t flags = wordMode ? (Flag::Shift | Flag::Option) : Flag::Shift;
+  const auto pause = wordMode ? kWordPressPause : kCharacterPressPause;
+  for (qsizetype i = 0; i < presses; ++i) {
+    if (shouldContinue && !shouldContinue()) return ReselectOutcome::aborted;
+    postKey(Key::LeftArrow, flags);
+    synth_.pause(pause);
+  }
+  return ReselectOutcome::completed;
+}
+
+}  // namespace zq

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "tests/app/accessibility/CaptureFixture.h"
+
+namespace zq::testsupport {
+namespace {
+
+using platform::KeyboardSynth;
+using platform::Pasteboard;
+using platform::testing::FakeAxTree;
+using Profile = FakeAxTree::HostProfile;
+using Key = KeyboardSynth::Key;
+using Flag = KeyboardSynth::Flag;
+
+const Pasteboard::Contents kPersonsClipboard{{
+    {QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG\r\n\x1a\n-pixels-")},
+    {QStringLiteral("text/html"), QByteArrayLiteral("<i>mine</i>")},
+    {QStringLiteral("text/plain"), QByteArrayLiteral("mine")},
+}};
+
+class ClipboardCaptureTest : public CaptureFixture {
+ protected:
+  void SetUp() override {
+    front(QStringLiteral("org.example.Terminal"), QStringLiteral("Terminal"));
+    host = tree.installHost(Profile::Terminal, QStringLiteral("say hello there"), {4, 5});
+    pasteboard.setContents(kPersonsClipboard);
+  }
+  FakeAxTree::Host host;
+};
+
+TEST_F(ClipboardCaptureTest, ACopiedWordComesBackAndThePersonsClipboardSurvivesWhole) {
+  std::optional<CapturedText> result;
+  const QStringList log = logOf([&] { result = clipboard.clipboardCopyWorkflow(); });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, CapturedText::selectionOnly(QStringLiteral("hello")));
+  EXPECT_EQ(result->range, (ax::Range{0, 5}));
+  EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 1);
+  EXPECT_EQ(pasteboard.contents(), kPersonsClipboard) << "image, rich text and text are all back";
+  EXPECT_EQ(log,
+            (QStringList{"[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start", "[ZQ-Mac][Clipboard] 5 chars",
+                         "[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=5"}));
+}
+
+TEST_F(ClipboardCaptureTest, AHostThatDoesNotCopyEndsTheWaitAfterThreeTenthsAndTheClipboardIsUntouched) {
+  host.text->setSelection({4, 0});  // nothing selected: the host leaves the clipboard alone
+  const int writes = pasteboard.writeCount();
+  const auto start = platform.scheduler.now();
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
+  EXPECT_EQ((platform.scheduler.now() - start).count(),
+            (ClipboardCapture::kInitialSpin + ClipboardCapture::kCopyTimeout).count());
+  EXPECT_EQ(pasteboard.writeCount(), writes);
+  EXPECT_EQ(pasteboard.contents(), kPersonsClipboard);
+}
+
+TEST_F(ClipboardCaptureTest, CopyAtTheDeadlineStillCountsOneLaterDoesNot) {
+  keys.setCopyDelay(ClipboardCapture::kCopyTimeout);
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+
+  keys.setCopyDelay(ClipboardCapture::kCopyTimeout + ClipboardCapture::kCopyPollStep);
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
+}
+
+TEST_F(ClipboardCaptureTest, ACopyWithoutTextGivesNothingAndThePersonsContentsComeBack) {
+  keys.setCopyContents(Pasteboard::Contents{{{QStringLiteral("image/png"), QByteArrayLiteral("other")}}});
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
+  EXPECT_EQ(pasteboard.contents(), kPersonsClipboard);
+
+  pasteboard.clearContents();
+  keys.setCopyContents(std::nullopt);
+  host.text->setSelection({4, 0});
+  keys.setCopyContents(Pasteboard::Contents{{{QStringLiteral("text/plain"), QByteArray()}}});
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow()) << "an empty copied string is no result";
+  EXPECT_TRUE(pasteboard.contents().isEmpty()) << "an empty clipboard stays empty";
+}
+
+TEST_F(ClipboardCaptureTest, CopiedTextNeverReachesTheLogOnlyItsLength) {
+  const QString secret = QString(2500, QLatin1Char('s'));
+  host.text->setText(secret, {0, 2500});
+  const QStringList log = logOf([&] { clipboard.clipboardCopyWorkflow(); });
+  EXPECT_TRUE(log.contains("[ZQ-Mac][Clipboard] 2500 chars"));
+  EXPECT_TRUE(log.contains("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=2500"));
+  for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("sss"))) << line.toStdString();
+}
+
+TEST_F(ClipboardCaptureTest, TheCopyRunsOncePerContext) {
+  auto context = service.beginCaptureContext();
+  const QString id = context->idString();
+  std::optional<CapturedText> first, second;
+  const QStringList log = logOf([&] {
+    first = clipboard.captureSelectionByClipboard();
+    second = clipboard.captureSelectionByClipboard();
+  });
+  EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 1);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(service.currentCaptureContext(), context) << "a context begun by the caller survives";
+  const QStringList expected = {
+      "[ZQ-Mac][Capture] context=" + id + " stage=clipboardExplicit-start reuseContext=1",
+      "[ZQ-Mac][Capture] context=" + id + " stage=fallback-start classification=friendly",
+      "[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start",
+      "[ZQ-Mac][Clipboard] 5 chars",
+      "[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=5",
+      "[ZQ-Mac][Capture] context=" + id + " stage=fallback-result len=5",
+      "[ZQ-Mac][Capture] fallback=clipboard host=org.example.Terminal name=\"Terminal\" classification=friendly "
+      "result=success",
+      "[ZQ-Mac][Capture] context=" + id + " stage=clipboardExplicit-start reuseContext=1",
+      "[ZQ-Mac][Capture] context=" + id + " stage=fallback-reuse",
+  };
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(ClipboardCaptureTest, AnEmptyResultIsReusedTooAndAContextOfItsOwnEnds) {
+  host.text->setSelection({4, 0});
+  workspace.bringToFront(0);
+  std::optional<CapturedText> result;
+  const QStringList log = logOf([&] { result = clipboard.captureSelectionByClipboard(); });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(service.currentCaptureContext(), nullptr);
+  EXPECT_TRUE(hasLineEnding(log, " stage=clipboardExplicit-start reuseContext=0"));
+  EXPECT_TRUE(hasLineEnding(log, " stage=fallback-result len=0"));
+  EXPECT_TRUE(
+      log.contains("[ZQ-Mac][Capture] fallback=clipboard host=unknown name=\"Unknown\" "
+                   "classification=unknown result=empty"));
+  EXPECT_TRUE(hasLineEnding(log, " stage=clipboardExplicit-end"));
+}
+
+TEST_F(ClipboardCaptureTest, HostileHostsGetTheirGuidanceOnceAfterTheCapture) {
+  HostileHostGuidance guidance;
+  guidance.displayName = QStringLiteral("Locked");
+  guidance.alertTitle = QStringLiteral("Title");
+  guidance.alertMessage = QStringLiteral("Message");
+  guidance.logLabel = QStringLiteral("locked");
+  auto context =
+      std::make_shared<CaptureActivationContext>(QStringLiteral("org.example.Locked"), QStringLiteral("Locked"),
+                                                 HostClassification::hostile(guidance), QDateTime());
+  clipboard.showHostileHintOnce(context);
+  clipboard.showHostileHintOnce(context);
+  EXPECT_TRUE(alerts.isEmpty()) << "never shown inside the capture";
+  platform.scheduler.runPending();
+  EXPECT_EQ(alerts.size(), 1);
+
+  auto friendly = service.beginCaptureContext();
+  clipboard.showHostileHintOnce(friendly);
+  EXPECT_FALSE(friendly->fallbackHintShown);
+}
+
+TEST_F(ClipboardCaptureTest, ExistingClipboardIsReadWithoutKeystrokeOrChange) {
+  struct Case {
+    QString text;
+    qsizetype loggedLength;
+  };
+  for (const Case& c : {Case{QStringLiteral("\u00e9a"), 2}, Case{QStringLiteral("\U0001F600"), 1}}) {
+    pasteboard.setString(c.text);
+    const int writes = pasteboard.writeCount();
+    std::optional<CapturedText> result;
+    const QStringList log = logOf([&] { result = clipboard.readExistingClipboard(); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, CapturedText::selectionOnly(c.text));
+    EXPECT_EQ(result->range, (ax::Range{0, 2}));
+    EXPECT_EQ(log, QStringList{QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(c.loggedLength)});
+    EXPECT_EQ(pasteboard.writeCount(), writes);
+  }
+  pasteboard.setString(QString());
+  EXPECT_TRUE(logOf([&] { EXPECT_FALSE(clipboard.readExistingClipboard()); }).isEmpty());
+  pasteboard.setContents(kPersonsClipboard.formats.size() ? Pasteboard::Contents{{kPersonsClipboard.formats[0]}}
+                                                          : Pasteboard::Contents{});
+  EXPECT_FALSE(clipboard.readExistingClipboard()) << "an image alone is no text";
+  EXPECT_TRUE(keys.events().isEmpty());
+}
+
+}  // namespace
+}  // namespace zq::testsupport
