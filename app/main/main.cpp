@@ -9,6 +9,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
+#include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -89,6 +90,13 @@ int main(int argc, char** argv) {
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
+  // Where the login manager tells whether our session is in the foreground.
+  std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
+  if (loginSession) {
+    services.observeSessionBecameActive = [session = loginSession.get()](std::function<void()> handler) {
+      QObject::connect(session, &platform::LoginSessionMonitor::sessionBecameActive, session, std::move(handler));
+    };
+  }
 
   AppDelegate delegate(std::move(services));
 
