@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "app/backend/BackendAPI.h"
+#include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
@@ -63,6 +64,27 @@ int main(int argc, char** argv) {
   platform::SingleInstanceWorkspace workspace(windowManager, instanceLock, bundleIdentifier,
                                               QString::fromUtf8(platform::BuildInfo::kBundleName));
 
+  auto trackEvent = [](const QString& event, const QMap<QString, QString>& properties,
+                       const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
+    BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
+  };
+  // The writing preferences learn about other applications from the same workspace.
+  const ApplicationLookup lookup = makeApplicationLookup(workspace, desktopEntries);
+  auto prepareSharedServices = [lookup, trackEvent] {
+    DesiredWritingTraitStore::shared().setApplicationLookup(lookup);
+    BundleIDConfigurationService::shared().setTrackEvent(trackEvent);
+    BundleIDConfigurationService::shared().setAppNameLookup(
+        [lookup](const QString& bundleID) -> std::optional<QString> {
+          for (const ApplicationLookup::RunningApplication& running : lookup.runningApplications()) {
+            if (running.bundleIdentifier == bundleID && running.localizedName) return running.localizedName;
+          }
+          if (const auto names = lookup.desktopEntryNames(bundleID)) {
+            return names->localizedName ? names->localizedName : names->name;
+          }
+          return std::nullopt;
+        });
+  };
+
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
@@ -75,6 +97,7 @@ int main(int argc, char** argv) {
   services.focusLogger = &focusLogger;
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();
+  services.prepareSharedServices = prepareSharedServices;
   services.configurationCount = [] { return BundleIDConfigurationService::shared().allConfigurations().size(); };
   services.migrateHardcodedStrategies = [] { BundleIDConfigurationService::shared().migrateHardcodedStrategies(); };
   services.setActiveBundleID = [](const QString& id) { DesiredWritingTraitStore::shared().setActiveBundleID(id); };
@@ -82,10 +105,7 @@ int main(int argc, char** argv) {
   services.applyTraitStates = [](const QString& id) { DesiredWritingTraitStore::shared().applyTraitStates(id); };
   services.applyProfession = [](const QString& id) { DesiredWritingProfessionStore::shared().applyProfession(id); };
   services.refreshProfessionsCatalog = [] { DesiredWritingProfessionStore::shared().refreshCatalog(); };
-  services.trackEvent = [](const QString& event, const QMap<QString, QString>& properties,
-                           const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
-    BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
-  };
+  services.trackEvent = trackEvent;
   services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.hasVisibleWindows = hasVisibleWindows;

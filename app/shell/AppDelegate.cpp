@@ -48,6 +48,7 @@ void AppDelegate::performStartup() {
     return;
   }
   logLine("[ZQ-Mac] App initialization started (AppDelegate)");
+  if (services_.prepareSharedServices) services_.prepareSharedServices();
   fillActionTable();
   hotkeyBinder_ = std::make_unique<HotkeyBinderStandIn>();
   hotkeyBinder_->bind();

@@ -30,6 +30,10 @@ struct AppDelegateServices {
   QString mainBundleIdentifier;
   qint64 processIdentifier = 0;
 
+  // Runs once start-up has passed the single-instance check, so a second copy never builds the
+  // shared services (which load files and log).
+  std::function<void()> prepareSharedServices;
+
   // Per-application configuration.
   std::function<size_t()> configurationCount;
   std::function<void()> migrateHardcodedStrategies;

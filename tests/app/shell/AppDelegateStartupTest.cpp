@@ -21,6 +21,7 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   const qsizetype focus = lines.indexOf("[ZQ-Mac][FocusLogger] Started observing app activations");
   EXPECT_TRUE(migration > 0 && focus > migration) << lines.join('\n').toStdString();
 
+  EXPECT_EQ(f.calls.first(), "prepare");
   EXPECT_TRUE(delegate.actions().has_value());
   ASSERT_NE(delegate.hotkeyBinder(), nullptr);
   EXPECT_TRUE(delegate.hotkeyBinder()->isBound);
@@ -135,7 +136,7 @@ TEST(AppDelegateStartup, SecondCopyActivatesTheFirstAndSetsUpNothing) {
   EXPECT_FALSE(f.focusLogger.isRunning());
   EXPECT_EQ(f.platform.notifications.observerCount(AppDelegate::kOpenSendFeedback), 0u);
   EXPECT_EQ(delegate.onboardingManager().showCount, 0);
-  EXPECT_FALSE(f.calls.contains("migrate"));
+  EXPECT_TRUE(f.calls.isEmpty()) << f.calls.join(", ").toStdString();
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ struct ShellFixture {
     s.focusLogger = &focusLogger;
     s.mainBundleIdentifier = kOwnBundleID;
     s.processIdentifier = kOwnPid;
+    s.prepareSharedServices = [this] { calls << QStringLiteral("prepare"); };
     s.configurationCount = [this] { return configurationCount; };
     s.migrateHardcodedStrategies = [this] { calls << QStringLiteral("migrate"); };
     s.setActiveBundleID = [this](const QString& id) { calls << QStringLiteral("setActive ") + id; };

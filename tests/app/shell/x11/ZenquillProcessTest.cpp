@@ -168,8 +168,8 @@ TEST_F(ZenquillProcess, SecondCopyHandsOverToTheFirstAndStopsSilently) {
   std::printf("second copy ended after: %lld ms\n", static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_FALSE(second.hasLine(kStartedLine)) << second.output().toStdString();
-  EXPECT_FALSE(second.hasLine(kCompletedLine));
+  // It set up nothing, so it has nothing to say.
+  EXPECT_TRUE(second.output().isEmpty()) << second.output().toStdString();
 
   EXPECT_TRUE(first.waitForLine(kReopenLine, kSecondCopyLimitMs)) << first.output().toStdString();
   EXPECT_EQ(first.lines().count(kStartedLine), 1);
