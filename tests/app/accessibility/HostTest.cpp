@@ -7,6 +7,7 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "tests/app/accessibility/ReaderFixture.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq {
 namespace {
@@ -16,33 +17,7 @@ using ax::Role;
 using testsupport::FakeRef;
 using testsupport::ReaderFixture;
 
-// Collects what is written to standard output (logLine writes straight to the descriptor).
-class StdoutCapture {
- public:
-  StdoutCapture() {
-    file_.open();
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    dup2(file_.handle(), STDOUT_FILENO);
-  }
-  ~StdoutCapture() { restore(); }
-  QString text() {
-    restore();
-    file_.seek(0);
-    return QString::fromUtf8(file_.readAll());
-  }
-
- private:
-  void restore() {
-    if (saved_ < 0) return;
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-  QTemporaryFile file_;
-  int saved_ = -1;
-};
+using testsupport::StdoutCapture;
 
 struct HostKeyCase {
   const char* name;
