@@ -11,6 +11,7 @@
 #include "app/shell/FocusLogger.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
 
@@ -76,21 +77,7 @@ struct ShellFixture {
   std::optional<QString> resolved;
 };
 
-// Captures what logLine writes to standard output while it lives.
-class StdoutCapture {
- public:
-  StdoutCapture() { ::testing::internal::CaptureStdout(); }
-  ~StdoutCapture() {
-    if (!taken_) ::testing::internal::GetCapturedStdout();
-  }
-  QStringList lines() {
-    taken_ = true;
-    return QString::fromStdString(::testing::internal::GetCapturedStdout()).split('\n', Qt::SkipEmptyParts);
-  }
-
- private:
-  bool taken_ = false;
-};
+using testsupport::StdoutCapture;
 
 inline platform::RunningApplication app(qint64 pid, const QString& bundleID, const QString& name = QString()) {
   platform::RunningApplication a;
