@@ -1,7 +1,12 @@
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/accessibility/AccessibilityService.h"
+#include "app/accessibility/CaptureCascade.h"
+#include "app/accessibility/ClipboardCapture.h"
+#include "app/accessibility/KeyboardInput.h"
 #include "app/backend/BackendAPI.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
@@ -10,7 +15,9 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
+#include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
+#include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -21,6 +28,7 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11Workspace.h"
+#include "platform/x11/XTestKeyboardSynth.h"
 
 namespace {
 
@@ -68,8 +76,26 @@ int main(int argc, char** argv) {
                        const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
     BackendAPI::shared().trackEvent(event, properties, hostBundleId, hostName);
   };
-  // The writing preferences learn about other applications from the same workspace.
-  const ApplicationLookup lookup = makeApplicationLookup(workspace, desktopEntries);
+  // Other applications' text: AT-SPI for their elements, XTest for keys, the clipboard for copies.
+  ax::AtspiSystem accessibility(ax::AtspiSystem::Options{
+      [&windowManager] { return windowManager.frontmostProcess(); },
+      [&windowManager](int64_t pid) { return windowManager.activate(pid); },
+      [](const QString& guidance) { QMessageBox::information(nullptr, QStringLiteral("Zenquill"), guidance); }});
+  AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
+  AccessibilityService::setShared(&accessibilityService);
+  platform::XTestKeyboardSynth keyboardSynth;
+  KeyboardInput keyboard(keyboardSynth);
+  KeyboardInput::setShared(&keyboard);
+  platform::QtPasteboard pasteboard;
+  ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
+  ClipboardCapture::setShared(&clipboardCapture);
+  CaptureCascade captureCascade(accessibilityService, clipboardCapture);
+  CaptureCascade::setShared(&captureCascade);
+
+  // The writing preferences learn about other applications from the same workspace, and about
+  // the document open in a browser from the accessibility host key.
+  const ApplicationLookup lookup =
+      makeApplicationLookup(workspace, desktopEntries, [] { return AccessibilityService::shared().currentHostKey(); });
   auto prepareSharedServices = [lookup, trackEvent] {
     DesiredWritingTraitStore::shared().setApplicationLookup(lookup);
     BundleIDConfigurationService::shared().setTrackEvent(trackEvent);
@@ -138,6 +164,10 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  CaptureCascade::setShared(nullptr);
+  ClipboardCapture::setShared(nullptr);
+  KeyboardInput::setShared(nullptr);
+  AccessibilityService::setShared(nullptr);
   platform::Platform::install(nullptr);
   return code;
 }
