@@ -10,10 +10,10 @@
 #include "app/backend/NetworkStatusMonitor.h"
 #include "platform/testing/FakeNetworkPath.h"
 #include "platform/testing/TestPlatform.h"
-#include "tests/app/backend/LocalHttpServer.h"
-#include "tests/support/StdoutCapture.h"
 #include "tests/app/backend/TaskRunner.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq {
 namespace {

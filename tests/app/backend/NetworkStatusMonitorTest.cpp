@@ -1,20 +1,18 @@
 #include "app/backend/NetworkStatusMonitor.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTest>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "platform/desktop/QtNetworkPath.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/testing/FakeNetworkPath.h"
 #include "platform/testing/ManualScheduler.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zq {
 namespace {
@@ -25,37 +23,30 @@ using platform::testing::FakeNetworkPath;
 using platform::testing::ManualScheduler;
 
 // Serves the probe page on an ephemeral loopback port with a status the test sets; status 0 means
-// the page never answers (until the server stops).
+// the page never answers (until another status is set or the server stops).
 class ProbePageServer {
  public:
   ProbePageServer() {
-    server_.set_keep_alive_max_count(1);
-    server_.Get("/hotspot-detect.html", [this](const httplib::Request&, httplib::Response& res) {
-      ++requests_;
-      while (status_.load() == 0 && !stopping_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      res.status = status_.load() == 0 ? 503 : status_.load();
+    server_.setResponder([this](const httplib::Request& req, httplib::Response& res) {
+      res.status = req.path == kPath ? status_.load() : 404;
       res.set_content("<html>Success</html>", "text/html");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this]() { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ~ProbePageServer() {
-    stopping_ = true;
-    server_.stop();
-    thread_.join();
+  QUrl url() const { return QUrl(QString::fromStdString(server_.origin() + kPath)); }
+  void setStatus(int status) {
+    if (status == 0) {
+      server_.hang();
+    } else {
+      status_ = status;
+      server_.release();
+    }
   }
-  QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/hotspot-detect.html").arg(port_)); }
-  void setStatus(int status) { status_ = status; }
-  int requests() const { return requests_.load(); }
+  int requests() const { return server_.requestCount(); }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  static constexpr const char* kPath = "/hotspot-detect.html";
+  testsupport::LocalHttpServer server_;
   std::atomic<int> status_{200};
-  std::atomic<int> requests_{0};
-  std::atomic<bool> stopping_{false};
 };
 
 class NetworkStatusMonitorTest : public ::testing::Test {

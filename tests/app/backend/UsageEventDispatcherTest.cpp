@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,14 +6,10 @@
 #include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTest>
-#include <atomic>
-#include <chrono>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "app/backend/ActivityTelemetryDispatcher.h"
 #include "platform/testing/ManualScheduler.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zq {
 namespace {
@@ -22,65 +17,43 @@ namespace {
 using platform::Millis;
 using platform::testing::ManualScheduler;
 
-constexpr int kHang = 0;  // scripted "status" for a post that never gets an answer
+// Scripted "status" for a post that never gets an answer.
+constexpr int kHang = testsupport::LocalHttpServer::kNoAnswer;
 
 // The activity endpoint on an ephemeral loopback port. Answers follow a script of statuses, then
 // the fallback status; every post is recorded with its event name.
 class ActivityServer {
  public:
-  ActivityServer() {
-    server_.set_keep_alive_max_count(1);
-    server_.Post("/api/activity", [this](const httplib::Request& req, httplib::Response& res) {
-      int status;
-      {
-        std::lock_guard lock(mutex_);
-        const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
-        events_.push_back(body.value(QStringLiteral("event")).toString());
-        contentTypes_.push_back(QString::fromStdString(req.get_header_value("Content-Type")));
-        if (!script_.empty()) {
-          status = script_.front();
-          script_.pop_front();
-        } else {
-          status = fallback_;
-        }
-      }
-      while (status == kHang && !stopping_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      res.status = status == kHang ? 503 : status;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this]() { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~ActivityServer() {
-    stopping_ = true;
-    server_.stop();
-    thread_.join();
-  }
-  QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
-  void script(std::initializer_list<int> statuses, int fallback = 200) {
-    std::lock_guard lock(mutex_);
-    script_.assign(statuses.begin(), statuses.end());
-    fallback_ = fallback;
-  }
+  ActivityServer() { server_.script({}, 200); }
+  QUrl baseUrl() const { return QUrl(QString::fromStdString(server_.origin())); }
+  void script(std::initializer_list<int> statuses, int fallback = 200) { server_.script(statuses, fallback); }
   QStringList events() const {
-    std::lock_guard lock(mutex_);
-    return events_;
+    QStringList events;
+    for (const auto& post : posts()) {
+      const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(post.body)).object();
+      events.push_back(body.value(QStringLiteral("event")).toString());
+    }
+    return events;
   }
   QStringList contentTypes() const {
-    std::lock_guard lock(mutex_);
-    return contentTypes_;
+    QStringList types;
+    for (const auto& post : posts()) {
+      const auto type = post.headers.find("Content-Type");
+      types.push_back(type == post.headers.end() ? QString() : QString::fromStdString(type->second));
+    }
+    return types;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  std::deque<int> script_;
-  int fallback_ = 200;
-  QStringList events_;
-  QStringList contentTypes_;
-  std::atomic<bool> stopping_{false};
+  std::vector<testsupport::LocalHttpServer::Seen> posts() const {
+    std::vector<testsupport::LocalHttpServer::Seen> posts;
+    for (auto& seen : server_.requests()) {
+      if (seen.method == "POST" && seen.path == "/api/activity") posts.push_back(std::move(seen));
+    }
+    return posts;
+  }
+
+  testsupport::LocalHttpServer server_;
 };
 
 QCoro::Task<TelemetrySendResult> countedSend(ActivityTelemetryDispatcher::Sender inner, std::shared_ptr<int> inFlight,

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,15 +6,13 @@
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTest>
-#include <chrono>
-#include <mutex>
-#include <thread>
 
 #include "app/backend/BackendAPI.h"
 #include "app/backend/BackendEnvironment.h"
 #include "app/backend/NetworkStatusMonitor.h"
 #include "platform/testing/FakeNetworkPath.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/LocalHttpServer.h"
 
 namespace zq {
 namespace {
@@ -26,24 +23,19 @@ using platform::Millis;
 class UsageEventSink {
  public:
   UsageEventSink() {
-    server_.set_keep_alive_max_count(1);
-    server_.Post("/api/activity", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      bodies_.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object());
-      res.status = 202;
+    server_.setResponder([](const httplib::Request& req, httplib::Response& res) {
+      res.status = isEvent(req.method, req.path) ? 202 : 404;
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this]() { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ~UsageEventSink() {
-    server_.stop();
-    thread_.join();
-  }
-  QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
+  QUrl baseUrl() const { return QUrl(QString::fromStdString(server_.origin())); }
   QList<QJsonObject> bodies() const {
-    std::lock_guard lock(mutex_);
-    return bodies_;
+    QList<QJsonObject> bodies;
+    for (const auto& seen : server_.requests()) {
+      if (isEvent(seen.method, seen.path)) {
+        bodies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object());
+      }
+    }
+    return bodies;
   }
   QStringList eventNames() const {
     QStringList names;
@@ -52,11 +44,11 @@ class UsageEventSink {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  mutable std::mutex mutex_;
-  QList<QJsonObject> bodies_;
+  static bool isEvent(const std::string& method, const std::string& path) {
+    return method == "POST" && path == "/api/activity";
+  }
+
+  testsupport::LocalHttpServer server_;
 };
 
 class UsageEventTrackTest : public ::testing::Test {
