@@ -9,23 +9,25 @@
 #include "platform/ax/AtspiSystem.h"
 #include "platform/ax/Attribute.h"
 #include "platform/x11/X11Workspace.h"
+#include "tests/integration/hosts/HostCase.h"
+#include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 
 using namespace zq::ax;
 using zq::platform::X11Workspace;
+using zq::testsupport::bringForwardAndFindFocusedField;
+using zq::testsupport::FocusWait;
+using zq::testsupport::hostCaseName;
 using zq::testsupport::HostProcess;
+using zq::testsupport::kEveryHostCase;
+using zq::testsupport::kFocusTimeout;
 using zq::testsupport::waitUntil;
 
 namespace {
 
 // Our own windows must be real ones on the session's display.
-const bool kUseDisplay = [] {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  return true;
-}();
+const bool kUseDisplay = zq::testsupport::useSessionDisplay();
 
-constexpr std::chrono::milliseconds kFocusTimeout{10000};
 // A read of our own field must not go out to the bus (where it would wait for itself).
 constexpr std::chrono::milliseconds kOwnReadLimit{100};
 
@@ -33,15 +35,7 @@ constexpr std::chrono::milliseconds kOwnReadLimit{100};
 const QString kSingle = QStringLiteral("A\U0001F600 bcd efg");
 const QString kMulti = QStringLiteral("first line\nA\U0001F600 bcd efg\nlast line");
 
-struct Case {
-  HostProcess::Toolkit toolkit;
-  HostProcess::Field field;
-};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  return std::string(HostProcess::name(info.param.toolkit)) +
-         (info.param.field == HostProcess::Field::Single ? "SingleLine" : "MultiLine");
-}
+using Case = zq::testsupport::HostCase;
 
 class AtspiEditorTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -66,15 +60,8 @@ TEST_P(AtspiEditorTest, ReadsSelectsAndWritesTheFocusedField) {
   ASSERT_TRUE(host.start(c.toolkit, options)) << host.errorOutput().toStdString();
 
   // The window manager gives the new window the focus; ask for it as well in case it did not.
-  workspace.activate(host.pid());
-  ElementRef field;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        field = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element();
-        return field && field->processIdentifier() == host.pid();
-      },
-      kFocusTimeout))
-      << "no focused element of the host";
+  const ElementRef field = bringForwardAndFindFocusedField(workspace, system, host.pid(), FocusWait::FocusedField);
+  ASSERT_TRUE(field) << "no focused element of the host";
 
   EXPECT_EQ(field->copyAttributeValue(Attribute::Role).string(), single ? Role::TextField : Role::TextArea);
   EXPECT_EQ(field->copyAttributeValue(Attribute::Value).string(), text);
@@ -120,26 +107,15 @@ TEST_P(AtspiEditorTest, ReadsSelectsAndWritesTheFocusedField) {
   EXPECT_EQ(field->copyAttributeValue(Attribute::SelectedTextMarkerRange).error, Error::AttributeUnsupported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, AtspiEditorTest,
-                         ::testing::Values(Case{HostProcess::Toolkit::Qt, HostProcess::Field::Single},
-                                           Case{HostProcess::Toolkit::Qt, HostProcess::Field::Multi},
-                                           Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Single},
-                                           Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Multi}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Editors, AtspiEditorTest, ::testing::ValuesIn(kEveryHostCase), hostCaseName);
 
 TEST(AtspiSystemTest, HungApplicationAnswersCannotCompleteInsteadOfFreezingUs) {
   X11Workspace workspace;
   AtspiSystem system{AtspiSystem::Options{[&] { return workspace.frontmostProcess(); }, {}, {}}};
   HostProcess host;
   ASSERT_TRUE(host.start(HostProcess::Toolkit::Gtk, {kSingle, kMulti, HostProcess::Field::Single, std::nullopt}));
-  workspace.activate(host.pid());
-  ElementRef field;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        field = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element();
-        return field && field->processIdentifier() == host.pid();
-      },
-      kFocusTimeout));
+  const ElementRef field = bringForwardAndFindFocusedField(workspace, system, host.pid(), FocusWait::FocusedField);
+  ASSERT_TRUE(field);
 
   ::kill(pid_t(host.pid()), SIGSTOP);
   QElapsedTimer timer;

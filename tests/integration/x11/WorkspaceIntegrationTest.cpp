@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/x11/X11Workspace.h"
+#include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 
 using zq::platform::RunningApplication;
@@ -21,21 +21,15 @@ constexpr std::chrono::milliseconds kFrontTimeout{10000};
 
 // The Qt host has no GTK application ID: it is known by the desktop entry whose StartupWMClass
 // matches its window class.
-const QByteArray kQtEntry =
-    "[Desktop Entry]\nType=Application\nName=Test Qt Editor\nExec=zq_test_qt_editor\nStartupWMClass=ZqTestQtEditor\n";
-const QString kQtId = QStringLiteral("ai.zenquill.test.QtEditor");
-const QString kGtkId = QStringLiteral("ai.zenquill.test.GtkEditor");
+const QString kQtId = QString::fromLatin1(zq::testsupport::kQtHostIdentifier);
+const QString kGtkId = QString::fromLatin1(zq::testsupport::kGtkHostIdentifier);
 const HostProcess::Options kTexts{QStringLiteral("one"), QStringLiteral("two"), HostProcess::Field::Single,
                                   std::nullopt};
 
 class WorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QDir().mkpath(dir.path() + "/applications");
-    QFile file(dir.path() + "/applications/" + kQtId + ".desktop");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kQtEntry);
-    file.close();
+    ASSERT_TRUE(zq::testsupport::writeQtHostDesktopEntry(dir.path() + "/applications"));
     workspace = std::make_unique<X11Workspace>(&entries);
     ASSERT_TRUE(workspace->isConnected()) << "needs scripts/with-x-session";
   }

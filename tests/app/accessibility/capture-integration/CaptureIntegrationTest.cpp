@@ -18,22 +18,20 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
+#include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 
 using namespace zq;
+using zq::testsupport::bringForwardAndFindFocusedField;
+using zq::testsupport::FocusWait;
 using zq::testsupport::HostProcess;
 using zq::testsupport::waitUntil;
 
 namespace {
 
 // Our clipboard must be the session's real one.
-const bool kUseDisplay = [] {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  return true;
-}();
+const bool kUseDisplay = zq::testsupport::useSessionDisplay();
 
-constexpr std::chrono::milliseconds kFocusTimeout{10000};
 constexpr std::chrono::milliseconds kTextTimeout{5000};
 
 const QString kText = QStringLiteral("Hello world again");
@@ -116,14 +114,8 @@ class CaptureIntegrationTest : public ::testing::TestWithParam<HostProcess::Tool
     options.multi = QStringLiteral("other");
     options.selection = selection;
     ASSERT_TRUE(host.start(GetParam(), options)) << host.errorOutput().toStdString();
-    workspace.activate(host.pid());
-    ASSERT_TRUE(waitUntil(
-        [&] {
-          field = atspi.systemWide()->copyAttributeValue(ax::Attribute::FocusedUIElement).element();
-          return field && field->processIdentifier() == host.pid() && workspace.frontmostProcess() == host.pid();
-        },
-        kFocusTimeout))
-        << "no focused field of the host";
+    field = bringForwardAndFindFocusedField(workspace, atspi, host.pid(), FocusWait::FocusedFieldAndFrontmost);
+    ASSERT_TRUE(field) << "no focused field of the host";
   }
 
   platform::X11Workspace workspace;

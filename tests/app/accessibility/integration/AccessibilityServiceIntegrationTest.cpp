@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "app/accessibility/AXManager.h"
@@ -12,6 +10,8 @@
 #include "platform/foundation/Preferences.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11Workspace.h"
+#include "tests/integration/hosts/HostCase.h"
+#include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 #include "tests/support/QtPrinters.h"
 
@@ -19,46 +19,29 @@ namespace zq {
 namespace {
 
 using ax::Attribute;
+using testsupport::bringForwardAndFindFocusedField;
+using testsupport::FocusWait;
+using testsupport::hostCaseName;
 using testsupport::HostProcess;
-using testsupport::waitUntil;
+using testsupport::kEveryHostCase;
 
 // Our own windows must be real ones on the session's display.
-const bool kUseDisplay = [] {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "xcb");
-  return true;
-}();
-
-constexpr std::chrono::milliseconds kFocusTimeout{10000};
+const bool kUseDisplay = testsupport::useSessionDisplay();
 
 // The Qt host is known by the desktop entry whose StartupWMClass matches its window class; the
 // GTK host by its application ID.
-const QByteArray kQtEntry =
-    "[Desktop Entry]\nType=Application\nName=Test Qt Editor\nExec=zq_test_qt_editor\nStartupWMClass=ZqTestQtEditor\n";
-const QString kQtId = QStringLiteral("ai.zenquill.test.QtEditor");
-const QString kGtkId = QStringLiteral("ai.zenquill.test.GtkEditor");
+const QString kQtId = QString::fromLatin1(testsupport::kQtHostIdentifier);
+const QString kGtkId = QString::fromLatin1(testsupport::kGtkHostIdentifier);
 
 const QString kSingle = QStringLiteral("my zebra draft");
 const QString kMulti = QStringLiteral("first line\nsecond with quokkas\nlast line");
 
-struct Case {
-  HostProcess::Toolkit toolkit;
-  HostProcess::Field field;
-};
-
-std::string caseName(const ::testing::TestParamInfo<Case>& info) {
-  return std::string(HostProcess::name(info.param.toolkit)) +
-         (info.param.field == HostProcess::Field::Single ? "SingleLine" : "MultiLine");
-}
+using Case = testsupport::HostCase;
 
 class AccessibilityServiceHostTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    QDir().mkpath(dir.path() + "/applications");
-    QFile file(dir.path() + "/applications/" + kQtId + ".desktop");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kQtEntry);
-    file.close();
+    ASSERT_TRUE(testsupport::writeQtHostDesktopEntry(dir.path() + "/applications"));
     workspace = std::make_unique<platform::X11Workspace>(&entries);
     ASSERT_TRUE(workspace->isConnected()) << "needs scripts/with-x-session";
     system = std::make_unique<ax::AtspiSystem>(
@@ -85,16 +68,9 @@ TEST_P(AccessibilityServiceHostTest, KeyClassAndTextElementOfTheFrontmostHost) {
   HostProcess host;
   ASSERT_TRUE(host.start(c.toolkit, {kSingle, kMulti, c.field, ax::Range{words, length}}))
       << host.errorOutput().toStdString();
-  workspace->activate(host.pid());
-  ax::ElementRef focused;
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        const auto front = workspace->frontmostApplication();
-        focused = AXManager::focusedElement(*system);
-        return front && front->processIdentifier == host.pid() && focused && focused->processIdentifier() == host.pid();
-      },
-      kFocusTimeout))
-      << "the host never came to the front with a focused field";
+  const ax::ElementRef focused =
+      bringForwardAndFindFocusedField(*workspace, *system, host.pid(), FocusWait::FocusedFieldAndFrontmost);
+  ASSERT_TRUE(focused) << "the host never came to the front with a focused field";
 
   const QString expectedId = c.toolkit == HostProcess::Toolkit::Qt ? kQtId : kGtkId;
   const auto info = service->frontmostAppInfo();
@@ -141,12 +117,7 @@ TEST_P(AccessibilityServiceHostTest, KeyClassAndTextElementOfTheFrontmostHost) {
   EXPECT_TRUE(dump.filter(QStringLiteral("Selected range: loc=%1 len=%2").arg(words).arg(length)).size() == 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, AccessibilityServiceHostTest,
-                         ::testing::Values(Case{HostProcess::Toolkit::Qt, HostProcess::Field::Single},
-                                           Case{HostProcess::Toolkit::Qt, HostProcess::Field::Multi},
-                                           Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Single},
-                                           Case{HostProcess::Toolkit::Gtk, HostProcess::Field::Multi}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(Editors, AccessibilityServiceHostTest, ::testing::ValuesIn(kEveryHostCase), hostCaseName);
 
 }  // namespace
 }  // namespace zq
