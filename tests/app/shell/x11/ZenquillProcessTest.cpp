@@ -7,13 +7,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ constexpr quint16 kDevBackendPort = 4000;  // the "dev" environment's fixed orig
 constexpr int kStartupLimitMs = 15'000;
 constexpr int kSecondCopyLimitMs = 5'000;
 constexpr int kQuitLimitMs = 6'000;
+constexpr int kPollIntervalMs = 10;
 
 const char kStartedLine[] = "[ZQ-Mac] App initialization started (AppDelegate)";
 const char kCompletedLine[] = "[ZQ-Mac] App initialization completed";
@@ -39,8 +41,10 @@ bool pollUntil(const std::function<bool()>& done, int limitMs) {
   QDeadlineTimer deadline(limitMs);
   while (!done()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
+    // Serve the loop for a short while (the child's output and our sockets arrive as events).
+    QEventLoop loop;
+    QTimer::singleShot(kPollIntervalMs, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   return true;
 }
