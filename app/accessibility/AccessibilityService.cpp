@@ -13,6 +13,7 @@
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/TextMetrics.h"
 #include "platform/x11/Workspace.h"
 
 namespace zq {
@@ -68,14 +69,7 @@ const QStringList kUserTextAttributes = {Attribute::Value, Attribute::SelectedTe
 const QStringList kSecureFieldTextAttributes = {Attribute::Value, Attribute::SelectedText, Attribute::SelectedTextRange,
                                                 Attribute::NumberOfCharacters, Attribute::SelectedTextMarkerRange};
 
-qsizetype characterCount(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() != -1) ++count;
-  return count;
-}
-
-QString redacted(const QString& text) { return QStringLiteral("<redacted> (len=%1)").arg(characterCount(text)); }
+QString redacted(const QString& text) { return QStringLiteral("<redacted> (len=%1)").arg(graphemeCount(text)); }
 
 QString describeValue(const ax::Value& value) {
   struct Describer {

@@ -11,6 +11,7 @@
 #include "platform/ax/Attribute.h"
 #include "platform/ax/System.h"
 #include "platform/foundation/LogLine.h"
+#include "platform/foundation/TextMetrics.h"
 
 namespace zq {
 
@@ -19,13 +20,6 @@ namespace {
 using ax::Attribute;
 
 CaptureCascade* sharedCascade = nullptr;
-
-qsizetype characterCount(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0) ++count;
-  return count;
-}
 
 // Whether a UTF-16 position falls between the two halves of a surrogate pair.
 bool splitsPair(const QString& text, int64_t position) {
@@ -78,7 +72,7 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   const QString stagePrefix = axOnly ? QStringLiteral(" stage=ax-only-") : QStringLiteral(" stage=");
   auto log = [&](const QString& words) { logLine(prefix + words); };
   auto logStage = [&](const QString& stage, const QString& measured, const QString& suffix = {}) {
-    log(stagePrefix + stage + QStringLiteral(" len=%1").arg(characterCount(measured)) + suffix);
+    log(stagePrefix + stage + QStringLiteral(" len=%1").arg(graphemeCount(measured)) + suffix);
   };
   auto finish = [&](std::optional<CapturedText> result) {
     if (axOnly)

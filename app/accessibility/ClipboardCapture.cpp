@@ -9,6 +9,7 @@
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/foundation/TextMetrics.h"
 
 namespace zq {
 
@@ -18,13 +19,6 @@ using Key = platform::KeyboardSynth::Key;
 using Flag = platform::KeyboardSynth::Flag;
 
 ClipboardCapture* sharedCapture = nullptr;
-
-qsizetype characterCount(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0) ++count;
-  return count;
-}
 
 QString contextPrefix(const CaptureActivationContextRef& context) {
   return QStringLiteral("[ZQ-Mac][Capture] context=") + context->idString();
@@ -71,7 +65,7 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
 
   if (!copied || copied->isEmpty()) return std::nullopt;
   // The copied text is the person's: its length goes to the log, never the text.
-  const qsizetype length = characterCount(*copied);
+  const qsizetype length = graphemeCount(*copied);
   logLine(QStringLiteral("[ZQ-Mac][Clipboard] %1 chars").arg(length));
   logLine(QStringLiteral("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=%1").arg(length));
   return CapturedText::selectionOnly(*copied);
@@ -90,7 +84,7 @@ std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const 
   std::optional<CapturedText> result = clipboardCopyWorkflow();
 
   logLine(contextPrefix(context) +
-          QStringLiteral(" stage=fallback-result len=%1").arg(result ? characterCount(result->selectedText) : 0));
+          QStringLiteral(" stage=fallback-result len=%1").arg(result ? graphemeCount(result->selectedText) : 0));
   context->clipboardFallbackResult = result;
   logClipboardFallbackOnce(context, result.has_value());
   showHostileHintOnce(context);
@@ -129,7 +123,7 @@ std::optional<CapturedText> ClipboardCapture::captureSelectionByClipboard() {
 std::optional<CapturedText> ClipboardCapture::readExistingClipboard() {
   const std::optional<QString> text = pasteboard_.string();
   if (!text || text->isEmpty()) return std::nullopt;
-  logLine(QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(characterCount(*text)));
+  logLine(QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(graphemeCount(*text)));
   return CapturedText::selectionOnly(*text);
 }
 

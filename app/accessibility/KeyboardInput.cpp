@@ -1,4 +1,5 @@
 #include "app/accessibility/KeyboardInput.h"
+#include "platform/foundation/TextMetrics.h"
 
 #include <QTextBoundaryFinder>
 #include <cstdio>
@@ -13,13 +14,6 @@ using Flag = platform::KeyboardSynth::Flag;
 using Event = platform::KeyboardSynth::Event;
 
 KeyboardInput* sharedKeyboard = nullptr;
-
-qsizetype characterCount(const QString& text) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() > 0) ++count;
-  return count;
-}
 
 qsizetype wordCount(const QString& text) {
   qsizetype words = 0;
@@ -69,7 +63,7 @@ void KeyboardInput::typeText(const QString& text) {
 
 KeyboardInput::ReselectOutcome KeyboardInput::reselectByKeyboard(const QString& text,
                                                                  const std::function<bool()>& shouldContinue) {
-  const qsizetype characters = characterCount(text);
+  const qsizetype characters = graphemeCount(text);
   const bool wordMode = characters >= kWordModeThreshold;
   const qsizetype presses = wordMode ? std::min<qsizetype>(wordCount(text), kMaxWordPresses) : characters;
   const uint64_t flags = wordMode ? (Flag::Shift | Flag::Option) : Flag::Shift;

@@ -15,18 +15,10 @@
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/Preferences.h"
+#include "platform/foundation/TextMetrics.h"
 
 namespace zq {
 namespace {
-
-// Characters as people count them (grapheme clusters), not UTF-16 units or bytes.
-qsizetype characterCount(const QString& text) {
-  if (text.isEmpty()) return 0;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  while (finder.toNextBoundary() != -1) ++count;
-  return count;
-}
 
 // Members whose string values describe the request, not the person's writing: these are the only
 // strings the body log lines print. Everything else (selection, context, examples, rewrites,
@@ -45,7 +37,7 @@ const QSet<QString>& nonTextKeys() {
   return keys;
 }
 
-QString withheld(const QString& text) { return QStringLiteral("<%1 chars>").arg(characterCount(text)); }
+QString withheld(const QString& text) { return QStringLiteral("<%1 chars>").arg(graphemeCount(text)); }
 
 QJsonValue redact(const QJsonValue& value, bool keepStrings) {
   if (value.isString()) return keepStrings ? value : QJsonValue(withheld(value.toString()));
@@ -176,11 +168,11 @@ QCoro::Task<BackendResult<RewriteV2ResponseDTO>> BackendAPI::requestRewriteV2(Re
 
   // The examples are the person's own earlier rewrites: their size is logged, never their text.
   printLine(QStringLiteral("➡️ Frontend /api/rewrite v2: userexamplesection chars=") +
-            QString::number(characterCount(request.prompt.variables.userexamplesection)) +
+            QString::number(graphemeCount(request.prompt.variables.userexamplesection)) +
             QStringLiteral(" preview=<withheld>"));
   const QJsonObject body = request.toJson();
   if (const std::optional<QString> pretty = prettyEncodedJSON(body)) {
-    const qsizetype count = characterCount(*pretty);
+    const qsizetype count = graphemeCount(*pretty);
     if (count > kRewriteLogCharacterLimit) {
       printLine(QStringLiteral("➡️ Frontend /api/rewrite v2 JSON: (omitted, ") + QString::number(count) +
                 QStringLiteral(" chars)"));

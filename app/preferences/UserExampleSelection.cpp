@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "app/preferences/LocalRewriteExportRow.h"
+#include "platform/foundation/TextMetrics.h"
 
 namespace zq {
 namespace {
@@ -68,14 +69,7 @@ bool meets(TraitCondition condition, const QSet<QString>& rowTraits, const QSet<
 }  // namespace
 
 qsizetype UserExampleSelection::graphemeCount(const QString& text, qsizetype stopAfter) {
-  if (text.isEmpty()) return 0;
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  qsizetype count = 0;
-  // Every boundary after the start closes one grapheme.
-  while (finder.toNextBoundary() != -1) {
-    if (++count > stopAfter) break;
-  }
-  return count;
+  return zq::graphemeCount(text, stopAfter);
 }
 
 bool UserExampleSelection::isOriginalSendable(const QString& originalText) {
