@@ -7,18 +7,11 @@
 #include <QScreen>
 
 #include "platform/ax/Attribute.h"
+#include "platform/ax/GErrorResult.h"
 #include "platform/ax/TextSplice.h"
 
 namespace zq::ax {
 namespace {
-
-// Releases a GError and reports whether there was one.
-bool failed(GError*& error) {
-  if (!error) return false;
-  g_error_free(error);
-  error = nullptr;
-  return true;
-}
 
 QString takeString(gchar* s) {
   QString result = s ? QString::fromUtf8(s) : QString();

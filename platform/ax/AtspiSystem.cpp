@@ -12,18 +12,12 @@
 #include <QWindow>
 
 #include "platform/ax/AtspiElement.h"
+#include "platform/ax/GErrorResult.h"
 #include "platform/ax/AtspiSystemWide.h"
 #include "platform/ax/QtAccessibleElement.h"
 
 namespace zq::ax {
 namespace {
-
-bool failed(GError*& error) {
-  if (!error) return false;
-  g_error_free(error);
-  error = nullptr;
-  return true;
-}
 
 int64_t processOf(AtspiAccessible* accessible) {
   GError* error = nullptr;
