@@ -7,11 +7,16 @@
 
 namespace zq {
 
-StrictJsonReader::StrictJsonReader(const QJsonValue& value, QString path) : path_(std::move(path)) {
+StrictJsonReader::StrictJsonReader(const QJsonValue& value, QString path)
+    : StrictJsonReader(value, std::move(path), Wording::memberPath) {}
+
+StrictJsonReader::StrictJsonReader(const QJsonValue& value, QString path, Wording wording)
+    : path_(std::move(path)), wording_(wording) {
   if (value.isObject()) {
     object_ = value.toObject();
   } else {
-    error_ = DecodingError{path_, QStringLiteral("expected an object")};
+    error_ = DecodingError{path_, wording_ == Wording::memberPath ? QStringLiteral("expected an object")
+                                                                  : QStringLiteral("not a JSON object")};
   }
 }
 
@@ -27,19 +32,58 @@ Decoded<QJsonObject> StrictJsonReader::parseObject(const QByteArray& bytes) {
   return document.object();
 }
 
+Decoded<QJsonArray> StrictJsonReader::parseArray(const QByteArray& bytes) {
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+  if (parseError.error != QJsonParseError::NoError) {
+    return Unexpected{DecodingError{
+        QString(),
+        QStringLiteral("not valid JSON: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset)}};
+  }
+  if (!document.isArray())
+    return Unexpected{DecodingError{QString(), QStringLiteral("the catalogue is not a JSON array")}};
+  return document.array();
+}
+
 QString StrictJsonReader::pathOf(const QString& key) const {
   return path_.isEmpty() ? key : path_ + QLatin1Char('.') + key;
 }
 
 void StrictJsonReader::fail(const QString& key, const QString& reason) {
-  if (!error_) error_ = DecodingError{pathOf(key), reason};
+  if (error_) return;
+  if (wording_ == Wording::memberPath) {
+    error_ = DecodingError{pathOf(key), reason};
+  } else {
+    error_ = DecodingError{path_, QStringLiteral("key \"%1\": %2").arg(key, reason)};
+  }
+}
+
+void StrictJsonReader::failAbsent(const QString& key, bool null) {
+  if (error_) return;
+  if (wording_ == Wording::memberPath) {
+    fail(key, null ? QStringLiteral("null") : QStringLiteral("missing"));
+  } else {
+    error_ = DecodingError{
+        path_, null ? QStringLiteral("key \"%1\" is null").arg(key) : QStringLiteral("missing key \"%1\"").arg(key)};
+  }
+}
+
+void StrictJsonReader::failMismatch(const QString& key, const QString& what, std::optional<qsizetype> item) {
+  if (error_) return;
+  if (wording_ == Wording::memberPath) {
+    fail(item ? key + QStringLiteral("[%1]").arg(*item) : key, QStringLiteral("expected ") + what);
+  } else {
+    const QString subject =
+        item ? QStringLiteral("key \"%1\" item %2").arg(key).arg(*item) : QStringLiteral("key \"%1\"").arg(key);
+    error_ = DecodingError{path_, subject + QStringLiteral(" is not ") + what};
+  }
 }
 
 std::optional<QJsonValue> StrictJsonReader::member(const QString& key, bool required) {
   if (error_) return std::nullopt;
   const auto it = object_.constFind(key);
   if (it == object_.constEnd() || it->isNull() || it->isUndefined()) {
-    if (required) fail(key, it == object_.constEnd() ? QStringLiteral("missing") : QStringLiteral("null"));
+    if (required) failAbsent(key, it != object_.constEnd());
     return std::nullopt;
   }
   return *it;
@@ -49,7 +93,7 @@ QString StrictJsonReader::string(const QString& key) {
   const auto v = member(key, true);
   if (!v) return {};
   if (!v->isString()) {
-    fail(key, QStringLiteral("expected a string"));
+    failMismatch(key, QStringLiteral("a string"));
     return {};
   }
   return v->toString();
@@ -59,7 +103,7 @@ std::optional<QString> StrictJsonReader::optionalString(const QString& key) {
   const auto v = member(key, false);
   if (!v) return std::nullopt;
   if (!v->isString()) {
-    fail(key, QStringLiteral("expected a string"));
+    failMismatch(key, QStringLiteral("a string"));
     return std::nullopt;
   }
   return v->toString();
@@ -82,7 +126,7 @@ qint64 StrictJsonReader::integer(const QString& key) {
   const auto v = member(key, true);
   if (!v) return 0;
   const auto n = wholeNumber(*v);
-  if (!n) fail(key, QStringLiteral("expected an integer"));
+  if (!n) failMismatch(key, QStringLiteral("an integer"));
   return n.value_or(0);
 }
 
@@ -90,7 +134,7 @@ std::optional<qint64> StrictJsonReader::optionalInteger(const QString& key) {
   const auto v = member(key, false);
   if (!v) return std::nullopt;
   const auto n = wholeNumber(*v);
-  if (!n) fail(key, QStringLiteral("expected an integer"));
+  if (!n) failMismatch(key, QStringLiteral("an integer"));
   return n;
 }
 
@@ -98,7 +142,7 @@ bool StrictJsonReader::boolean(const QString& key) {
   const auto v = member(key, true);
   if (!v) return false;
   if (!v->isBool()) {
-    fail(key, QStringLiteral("expected a boolean"));
+    failMismatch(key, QStringLiteral("a boolean"));
     return false;
   }
   return v->toBool();
@@ -108,7 +152,7 @@ std::optional<bool> StrictJsonReader::optionalBoolean(const QString& key) {
   const auto v = member(key, false);
   if (!v) return std::nullopt;
   if (!v->isBool()) {
-    fail(key, QStringLiteral("expected a boolean"));
+    failMismatch(key, QStringLiteral("a boolean"));
     return std::nullopt;
   }
   return v->toBool();
@@ -119,7 +163,7 @@ QMap<QString, QString> StrictJsonReader::stringMap(const QString& key) {
   const auto v = member(key, true);
   if (!v) return out;
   if (!v->isObject()) {
-    fail(key, QStringLiteral("expected an object of strings"));
+    failMismatch(key, QStringLiteral("an object of strings"));
     return out;
   }
   const QJsonObject object = v->toObject();
@@ -129,6 +173,26 @@ QMap<QString, QString> StrictJsonReader::stringMap(const QString& key) {
       return {};
     }
     out.insert(it.key(), it->toString());
+  }
+  return out;
+}
+
+QStringList StrictJsonReader::stringList(const QString& key) {
+  QStringList out;
+  const auto v = member(key, true);
+  if (!v) return out;
+  if (!v->isArray()) {
+    failMismatch(key, QStringLiteral("an array"));
+    return out;
+  }
+  const QJsonArray array = v->toArray();
+  out.reserve(array.size());
+  for (qsizetype i = 0; i < array.size(); ++i) {
+    if (!array.at(i).isString()) {
+      failMismatch(key, QStringLiteral("a string"), i);
+      return {};
+    }
+    out.append(array.at(i).toString());
   }
   return out;
 }
