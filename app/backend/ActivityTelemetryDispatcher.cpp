@@ -121,8 +121,10 @@ QCoro::Task<void> ActivityTelemetryDispatcher::drain() {
       QueuedActivityEvent entry = std::move(*due);
       queue_.erase(due);
       Sender sender = sender_;
+      postInFlight_ = true;
       const TelemetrySendResult result = co_await sender(entry.payload);
       if (!alive.lock()) co_return;
+      postInFlight_ = false;
       if (!result) {
         reportOffline(false);
       } else {
@@ -143,14 +145,17 @@ QCoro::Task<void> ActivityTelemetryDispatcher::drain() {
 }
 
 QCoro::Task<void> ActivityTelemetryDispatcher::flush() {
-  if (queue_.empty()) co_return;
+  // An event already taken off the queue is not delivered until its post has an answer, so the
+  // flush waits for that too (within the same deadline) rather than abandoning it.
+  const auto hasPendingWork = [this]() { return !queue_.empty() || postInFlight_; };
+  if (!hasPendingWork()) co_return;
   std::weak_ptr<bool> alive = alive_;
   const Millis deadline = scheduler_.now() + kFlushDeadline;
-  while (!queue_.empty()) {
+  while (hasPendingWork()) {
     // The drain is started, not awaited: its retries can take minutes, and quitting must not.
-    if (!isDraining_) drain();
+    if (!isDraining_ && !queue_.empty()) drain();
     const Millis now = scheduler_.now();
-    if (queue_.empty() || now >= deadline) break;
+    if (!hasPendingWork() || now >= deadline) break;
     co_await scheduler_.sleep(std::min(kFlushPollInterval, deadline - now));
     if (!alive.lock()) co_return;
   }

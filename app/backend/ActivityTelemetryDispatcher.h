@@ -101,6 +101,7 @@ class ActivityTelemetryDispatcher {
   JitterSource jitter_;
   std::deque<QueuedActivityEvent> queue_;
   bool isDraining_ = false;
+  bool postInFlight_ = false;  // a post has left the queue and awaits its answer
   // Checked after every suspension: the coroutines may outlive the dispatcher.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

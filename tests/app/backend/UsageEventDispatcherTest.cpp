@@ -305,5 +305,25 @@ TEST_F(UsageEventDispatcherTest, FlushThatRunsTheDrainItselfIsBoundedToo) {
   EXPECT_EQ(out, "[ZQ-Mac][Telemetry] Dropping queued events at quit count=3\n");
 }
 
+TEST_F(UsageEventDispatcherTest, FlushWaitsForThePostItStartedToBeAnswered) {
+  // One event tracked just before quitting: the flush's own drain takes it off the queue at once,
+  // and the flush must still wait for its answer instead of abandoning it in flight.
+  dispatcher->enqueue(event(QStringLiteral("last"), QStringLiteral("E1")));
+  ::testing::internal::CaptureStdout();
+  auto done = std::make_shared<bool>(false);
+  runFlush(dispatcher.get(), done);
+  EXPECT_FALSE(*done);
+  while (!*done && scheduler.now() < Millis(10000)) {
+    settle();
+    scheduler.advance(Millis(10));
+  }
+  std::fflush(stdout);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(*done);
+  EXPECT_LT(scheduler.now(), ActivityTelemetryDispatcher::kFlushDeadline);
+  EXPECT_EQ(server.events(), QStringList{QStringLiteral("last")});
+  EXPECT_EQ(out, "");
+}
+
 }  // namespace
 }  // namespace zq
