@@ -103,8 +103,19 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
     return finish(clipboard_.captureViaClipboardFallback(context));
   }
 
+  // A password field is never captured, by any route: the readers give none of its text, and
+  // the copy that would otherwise follow must not reach it either.
+  if (AXManager::isSecureTextField(focused)) {
+    logLine(ClipboardCapture::kSecureFieldFocusedLine);
+    return finish(std::nullopt);
+  }
+
   ax::ElementRef target = service_.resolveTextElement(focused, kResolveDepth);
   if (!target) target = focused;
+  if (target != focused && AXManager::isSecureTextField(target)) {
+    logLine(kSecureFieldResolvedLine);
+    return finish(std::nullopt);
+  }
 
   // 1. Web content: the text-marker selection.
   const ax::Result marker = target->copyAttributeValue(Attribute::SelectedTextMarkerRange);

@@ -23,6 +23,10 @@ class CaptureCascade {
   static constexpr int64_t kContextRadius = 1000;
   // How far the target element is looked for around the focused one.
   static constexpr int kResolveDepth = 3;
+  // Logged, without text or length, when the element that carries the focused text is a
+  // password field and the capture stops there.
+  static inline const QString kSecureFieldResolvedLine =
+      QStringLiteral("[ZQ-Mac][Capture] Text element is a secure text field; not capturing");
 
   CaptureCascade(AccessibilityService& service, ClipboardCapture& clipboard);
   CaptureCascade(const CaptureCascade&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/accessibility/AXManager.h"
 #include "app/accessibility/AccessibilityService.h"
 #include "app/accessibility/KeyboardInput.h"
 #include "platform/desktop/Pasteboard.h"
@@ -40,7 +41,15 @@ ClipboardCapture& ClipboardCapture::shared() {
 
 void ClipboardCapture::setShared(ClipboardCapture* capture) { sharedCapture = capture; }
 
+bool ClipboardCapture::refusesSecureFocus() {
+  // The copy keystroke goes to whatever has the focus; a password field must never be asked.
+  if (!AXManager::isSecureTextField(AXManager::focusedElement(service_.system()))) return false;
+  logLine(kSecureFieldFocusedLine);
+  return true;
+}
+
 std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
+  if (refusesSecureFocus()) return std::nullopt;
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
   scheduler_.spinFor(kInitialSpin);
 
@@ -72,6 +81,7 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
 }
 
 std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context) {
+  if (refusesSecureFocus()) return std::nullopt;
   if (context->clipboardFallbackIssued) {
     logLine(contextPrefix(context) + QStringLiteral(" stage=fallback-reuse"));
     return context->clipboardFallbackResult;

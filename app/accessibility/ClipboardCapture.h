@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <chrono>
 #include <optional>
 
@@ -29,6 +30,9 @@ class ClipboardCapture {
   static constexpr std::chrono::milliseconds kCopyTimeout{300};
   // Steps of the event loop while waiting for the copy.
   static constexpr std::chrono::milliseconds kCopyPollStep{10};
+  // Logged, without text or length, when a capture stops because a password field has the focus.
+  static inline const QString kSecureFieldFocusedLine =
+      QStringLiteral("[ZQ-Mac][Capture] Focused element is a secure text field; not capturing");
 
   ClipboardCapture(AccessibilityService& service, KeyboardInput& keyboard, platform::Pasteboard& pasteboard);
   ClipboardCapture(const ClipboardCapture&) = delete;
@@ -38,9 +42,11 @@ class ClipboardCapture {
   static ClipboardCapture& shared();
   static void setShared(ClipboardCapture* capture);
 
-  // One copy through the clipboard; nothing when the host copied no text within kCopyTimeout.
+  // One copy through the clipboard; nothing when the host copied no text within kCopyTimeout,
+  // and nothing, without a keystroke, when a password field has the focus.
   std::optional<CapturedText> clipboardCopyWorkflow();
-  // The copy at most once per context: later calls get the first result.
+  // The copy at most once per context: later calls get the first result. A focused password
+  // field gets no copy and leaves the context as it was.
   std::optional<CapturedText> captureViaClipboardFallback(const CaptureActivationContextRef& context);
   void logClipboardFallbackOnce(const CaptureActivationContextRef& context, bool gotText);
   void showHostileHintOnce(const CaptureActivationContextRef& context);
@@ -50,6 +56,9 @@ class ClipboardCapture {
   std::optional<CapturedText> readExistingClipboard();
 
  private:
+  // Whether a password field has the focus (and then logs kSecureFieldFocusedLine once).
+  bool refusesSecureFocus();
+
   AccessibilityService& service_;
   KeyboardInput& keyboard_;
   platform::Pasteboard& pasteboard_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <functional>
 
 #include "tests/app/accessibility/CaptureFixture.h"
 
@@ -175,6 +176,57 @@ TEST_F(CaptureCascadeTest, WithoutAFocusedElementOnlyTheFullCaptureCopies) {
   EXPECT_FALSE(captureLogging(true, &log));
   EXPECT_TRUE(hasLineEnding(log, " stage=ax-only-noFocusedElement"));
   EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 1);
+}
+
+TEST_F(CaptureCascadeTest, APasswordFieldIsNeverCapturedNorSentTheCopyKeystroke) {
+  // The fake host copies a password field's selection like any other field: only the capture
+  // itself can keep the keystroke away from it.
+  FakeRef window = element(Role::Window);
+  FakeRef password = textElement(Role::SecureTextField, "hunter2", {0, 7});
+  window->appendChild(password);
+  // A focused form whose text element, found below it, is a password field.
+  FakeRef form = element(Role::Group);
+  FakeRef inForm = textElement(Role::SecureTextField, "hunter2", {0, 7});
+  form->appendChild(inForm);
+  window->appendChild(form);
+  pasteboard.setString(QStringLiteral("mine"));
+  const platform::Pasteboard::Contents before = pasteboard.contents();
+  const int writes = pasteboard.writeCount();
+
+  const QString focusedLine = ClipboardCapture::kSecureFieldFocusedLine;
+  const QString resolvedLine = CaptureCascade::kSecureFieldResolvedLine;
+  struct Case {
+    const char* name;
+    FakeRef focus;
+    std::function<std::optional<CapturedText>()> capture;
+    QString line;
+  };
+  const Case cases[] = {
+      {"full", password, [&] { return cascade.captureSelection(); }, focusedLine},
+      {"ax-only", password, [&] { return cascade.captureSelectionAXOnly(); }, focusedLine},
+      {"explicit clipboard", password, [&] { return clipboard.captureSelectionByClipboard(); }, focusedLine},
+      {"copy workflow", password, [&] { return clipboard.clipboardCopyWorkflow(); }, focusedLine},
+      {"full, resolved below the focus", form, [&] { return cascade.captureSelection(); }, resolvedLine},
+      {"ax-only, resolved below the focus", form, [&] { return cascade.captureSelectionAXOnly(); }, resolvedLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tree.setFocused(c.focus);
+    std::optional<CapturedText> result;
+    const QStringList log = logOf([&] { result = c.capture(); });
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(keys.events().isEmpty()) << "no keystroke of any kind";
+    EXPECT_EQ(keys.copyRequests(), 0);
+    EXPECT_EQ(pasteboard.writeCount(), writes);
+    EXPECT_EQ(pasteboard.contents(), before);
+    EXPECT_EQ(log.count(c.line), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter("hunter2").isEmpty());
+    EXPECT_TRUE(log.filter("len=").isEmpty()) << "not even its length";
+    EXPECT_EQ(service.currentCaptureContext(), nullptr);
+  }
+  for (const FakeRef& field : {password, inForm})
+    for (const QString& a : {Attribute::Value, Attribute::SelectedText, Attribute::StringForRange})
+      EXPECT_EQ(field->readCount(a), 0) << a.toStdString();
 }
 
 TEST_F(CaptureCascadeTest, CodeEditorsArePromptedOnceBeforeTheFallback) {
