@@ -19,6 +19,12 @@ constexpr char kActivateReply[] = "ok\n";
 SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& directory, QObject* parent)
     : QObject(parent) {
   const QString folder = directory.isEmpty() ? Paths::runtimeDir() : directory;
+  if (folder.isEmpty()) {
+    // Without a private folder there is nowhere safe for the lock and the socket: run alone.
+    logLine("[ZQ-Mac][SingleInstance] No private runtime folder; not checking for other copies");
+    primary_ = true;
+    return;
+  }
   QDir().mkpath(folder);
   lockPath_ = QDir(folder).filePath(name + QStringLiteral(".lock"));
   socketPath_ = QDir(folder).filePath(name + QStringLiteral(".socket"));
@@ -32,7 +38,7 @@ SingleInstanceLock::SingleInstanceLock(const QString& name, const QString& direc
 
 SingleInstanceLock::~SingleInstanceLock() {
   if (server_) server_->close();
-  if (primary_) lock_->unlock();
+  if (primary_ && lock_) lock_->unlock();
 }
 
 std::optional<qint64> SingleInstanceLock::primaryProcessIdentifier() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/foundation/Preferences.h"
 
 namespace zq::platform {
@@ -22,7 +24,7 @@ class FilePreferences final : public Preferences {
  private:
   void load();
   QString path_;
-  bool lastWriteOk_ = true;
+  std::atomic<bool> lastWriteOk_{true};  // written under the store's lock, read by synchronize()
   bool writable_ = true;
 };
 

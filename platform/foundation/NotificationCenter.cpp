@@ -13,7 +13,10 @@ struct NotificationCenter::Registration {
   std::weak_ptr<State> state;
   std::shared_ptr<Observer> observer;
   ~Registration() {
-    observer->active = false;
+    {
+      std::lock_guard wait(observer->calling);
+      observer->active = false;
+    }
     if (auto s = state.lock()) {
       std::lock_guard lock(s->mutex);
       auto& list = s->observers;
@@ -47,6 +50,7 @@ void NotificationCenter::post(const QString& name, std::any object, QVariantMap 
   const Notification notification{name, std::move(object), std::move(userInfo)};
   for (const auto& observer : targets) {
     // An observer removed by an earlier handler of this same post is not called any more.
+    std::lock_guard calling(observer->calling);
     if (observer->active) observer->handler(notification);
   }
 }

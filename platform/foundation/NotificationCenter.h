@@ -53,6 +53,10 @@ class NotificationCenter {
     QString name;
     Handler handler;
     std::atomic<bool> active{true};
+    // Held while the handler runs, and by the removal: once a token is gone, its handler has
+    // finished and will not start again, whichever thread posted. Recursive so a handler may
+    // remove itself.
+    std::recursive_mutex calling;
   };
   struct State {
     mutable std::mutex mutex;

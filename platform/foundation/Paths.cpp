@@ -1,7 +1,7 @@
 #include "platform/foundation/Paths.h"
 
-#include <unistd.h>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace zq::platform {
 namespace {
@@ -29,10 +29,11 @@ QString Paths::configHome() { return orHome("XDG_CONFIG_HOME", ".config"); }
 QString Paths::dataHome() { return orHome("XDG_DATA_HOME", ".local/share"); }
 QString Paths::stateHome() { return orHome("XDG_STATE_HOME", ".local/state"); }
 QString Paths::runtimeDir() {
-  const QString v = envPath("XDG_RUNTIME_DIR");
-  return v.isEmpty() ? QStringLiteral("/tmp/zenquill-%1").arg(::getuid()) : v;
+  // Qt applies the XDG rules here: $XDG_RUNTIME_DIR when it is ours and private, else a private
+  // folder under /tmp that it creates with mode 0700; a folder owned by someone else is refused
+  // (empty answer), so another local user cannot plant files where we look for them.
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
-
 QString Paths::configDir() { return configHome() + "/" + kAppFolder; }
 QString Paths::preferencesFile() { return configDir() + "/preferences.json"; }
 QString Paths::bundleIDConfigFile() { return configDir() + "/ai.zenquill.bundleid-config.json"; }

@@ -12,7 +12,8 @@ class Paths {
   static QString configHome();  // $XDG_CONFIG_HOME or ~/.config
   static QString dataHome();    // $XDG_DATA_HOME or ~/.local/share
   static QString stateHome();   // $XDG_STATE_HOME or ~/.local/state
-  static QString runtimeDir();  // $XDG_RUNTIME_DIR or a private folder under /tmp
+  // $XDG_RUNTIME_DIR or a private folder under /tmp; empty when no private folder can be had.
+  static QString runtimeDir();
 
   static QString configDir();  // <config>/Zenquill
   static QString preferencesFile();

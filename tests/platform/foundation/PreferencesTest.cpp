@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "platform/foundation/FilePreferences.h"
 #include "platform/foundation/Paths.h"
@@ -119,6 +121,31 @@ TEST(Paths, FollowXdgVariablesAndIgnoreRelativeOnes) {
   EXPECT_EQ(Paths::autostartEntry(), home.path() + "/.config/autostart/ai.zenquill.mac.desktop");
   qputenv("XDG_CONFIG_HOME", "relative/dir");
   EXPECT_EQ(Paths::configDir(), home.path() + "/.config/Zenquill");
+}
+
+TEST(Paths, RuntimeFolderIsPrivateAndNeverSomeoneElses) {
+  QTemporaryDir tmp;
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", tmp.path().toUtf8());
+
+  const QString mine = Paths::runtimeDir();
+  ASSERT_FALSE(mine.isEmpty());
+  EXPECT_TRUE(mine.startsWith(tmp.path()));
+  EXPECT_EQ(QFileInfo(mine).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                             QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther),
+            QFile::Permissions());
+
+  // A folder another user made first (planted lock or socket) is refused. Only root can stage it.
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(mine.toUtf8().constData(), 65534, 65534), 0);
+    EXPECT_TRUE(Paths::runtimeDir().isEmpty());
+  }
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  if (savedRuntime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+  qputenv("TMPDIR", savedTmp);
+  if (savedTmp.isEmpty()) qunsetenv("TMPDIR");
 }
 
 }  // namespace
