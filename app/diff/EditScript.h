@@ -16,7 +16,8 @@ namespace zq {
 //
 // The table itself is never built: the walk's decisions come from bit-parallel LCS rows
 // over the reversed sequences, recomputed block by block from checkpoints, so memory stays
-// near `blockBytes` whatever the input size. Tokens are compared as integers.
+// near `blockBytes` for inputs up to about 160,000 tokens; beyond that a block holds at least
+// sqrt(n) rows and memory grows as about sqrt(n)*m/4 bytes. Tokens are compared as integers.
 class EditScript {
  public:
   // Rows of bits kept at once for the walk; checkpoints and match masks come on top.
