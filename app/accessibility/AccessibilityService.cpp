@@ -1,6 +1,7 @@
 #include "app/accessibility/AccessibilityService.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -155,6 +156,22 @@ ax::ElementList AccessibilityService::childElements(const ax::ElementRef& elemen
   return children;
 }
 
+ax::ElementList AccessibilityService::firstChildElements(const ax::ElementRef& element, int64_t maxCount) const {
+  if (!element || maxCount <= 0) return {};
+  const ax::Result r = element->copyParameterizedAttributeValue(Attribute::ChildrenInRange, ax::Range{0, maxCount});
+  if (r.error == ax::Error::ParameterizedAttributeUnsupported) {
+    // An element that cannot list part of its children lists them all.
+    ax::ElementList all = childElements(element);
+    if (all.size() > maxCount) all.resize(maxCount);
+    return all;
+  }
+  ax::ElementList children;
+  if (const auto list = r.as<ax::ElementList>())
+    for (const ax::ElementRef& child : *list)
+      if (child) children.append(child);
+  return children;
+}
+
 ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& element, int maxDepth) const {
   if (!element) return nullptr;
   if (hasTextSignal(element)) return element;
@@ -177,8 +194,11 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
     keepAlive.push_back(next.element);
     ++tested;
     if (hasTextSignal(next.element)) return next.element;
-    if (next.depth < maxDepth)
-      for (const ax::ElementRef& child : childElements(next.element)) queue.push_back({child, next.depth + 1});
+    if (next.depth >= maxDepth) continue;
+    // Only as many children as the bound leaves room to test: listing a child costs a request
+    // too, and a page element can have thousands.
+    const int64_t room = kResolveSearchMaxElements - tested - static_cast<int64_t>(queue.size());
+    for (const ax::ElementRef& child : firstChildElements(next.element, room)) queue.push_back({child, next.depth + 1});
   }
 
   // Then up: the element and its nearest ancestors, maxDepth elements in all.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -52,8 +53,9 @@ class AccessibilityService {
   static const QStringList kAccessibilitySettingsCommand;
   // How far resolveTextElement looks below and above the focused element (every caller uses it).
   static constexpr int kResolveDepth = 3;
-  // Most elements the breadth-first part of resolveTextElement tests: a large web page can have
-  // thousands of elements within three levels, each a synchronous request to its application.
+  // Most elements the breadth-first part of resolveTextElement tests, and lists as children: a
+  // large web page can have thousands of elements within three levels, each a synchronous
+  // request to its application.
   static constexpr int kResolveSearchMaxElements = 300;
   // How many children the debug dump lists per element.
   static constexpr int kDebugDumpMaxChildren = 5;
@@ -87,7 +89,8 @@ class AccessibilityService {
   // "AXChildren", keeping only element entries, in order.
   ax::ElementList childElements(const ax::ElementRef& element) const;
   // The element that carries the text: the element itself, else the first with a text signal in
-  // a breadth-first search maxDepth levels down (at most kResolveSearchMaxElements tested), else
+  // a breadth-first search maxDepth levels down (at most kResolveSearchMaxElements listed and
+  // tested), else
   // the element or one of its nearest maxDepth - 1 ancestors with a selection or text.
   ax::ElementRef resolveTextElement(const ax::ElementRef& element, int maxDepth) const;
   ax::ElementRef parentElement(const ax::ElementRef& element) const;
@@ -140,6 +143,8 @@ class AccessibilityService {
 
  private:
   bool hasTextMarkerSelection(const ax::ElementRef& element) const;
+  // childElements, but at most the first maxCount of them, without listing the others.
+  ax::ElementList firstChildElements(const ax::ElementRef& element, int64_t maxCount) const;
   bool hasSelectionOrText(const ax::ElementRef& element) const;
   std::optional<QString> secureSafeString(const ax::ElementRef& element, const QString& attribute,
                                           const ax::Value& parameter) const;

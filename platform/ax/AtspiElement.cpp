@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <limits>
 
 #include "platform/ax/Attribute.h"
 #include "platform/ax/GErrorResult.h"
@@ -296,22 +298,7 @@ Result AtspiElement::copyAttributeValue(const QString& attribute) {
     g_object_unref(parent);
     return Result{Error::Success, element};
   }
-  if (attribute == Attribute::Children) {
-    const gint count = atspi_accessible_get_child_count(accessible_, &error);
-    if (failed(error)) return Result::failure(Error::CannotComplete);
-    ElementList children;
-    for (gint i = 0; i < count; ++i) {
-      AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible_, i, &error);
-      if (failed(error)) {
-        if (child) g_object_unref(child);
-        return Result::failure(Error::CannotComplete);
-      }
-      if (!child) continue;
-      children.append(make(child));
-      g_object_unref(child);
-    }
-    return Result{Error::Success, children};
-  }
+  if (attribute == Attribute::Children) return children(0, std::numeric_limits<gint>::max());
   if (attribute == Attribute::Focused) {
     StateSet states(accessible_);
     return Result{Error::Success, states.has(ATSPI_STATE_FOCUSED)};
@@ -371,8 +358,32 @@ Result AtspiElement::stringForRange(const Value& parameter) {
   return Result{Error::Success, content.mid(range->location, range->length)};
 }
 
+Result AtspiElement::children(int64_t first, int64_t maxCount) {
+  GError* error = nullptr;
+  const gint count = atspi_accessible_get_child_count(accessible_, &error);
+  if (failed(error)) return Result::failure(Error::CannotComplete);
+  ElementList children;
+  const int64_t end = first + std::min<int64_t>(maxCount, count);
+  for (int64_t i = first; i < count && i < end; ++i) {
+    AtspiAccessible* child = atspi_accessible_get_child_at_index(accessible_, static_cast<gint>(i), &error);
+    if (failed(error)) {
+      if (child) g_object_unref(child);
+      return Result::failure(Error::CannotComplete);
+    }
+    if (!child) continue;
+    children.append(make(child));
+    g_object_unref(child);
+  }
+  return Result{Error::Success, children};
+}
+
 Result AtspiElement::copyParameterizedAttributeValue(const QString& attribute, const Value& parameter) {
   if (!accessible_) return Result::failure(Error::InvalidUIElement);
+  if (attribute == Attribute::ChildrenInRange) {
+    const Range* range = std::get_if<Range>(&parameter);
+    if (!range || range->location < 0 || range->length < 0) return Result::failure(Error::IllegalArgument);
+    return children(range->location, range->length);
+  }
   if (attribute == Attribute::BoundsForRange) return boundsForRange(parameter);
   // An attributed string here is its plain text: the bus carries no attributes we use.
   if (attribute == Attribute::StringForRange || attribute == Attribute::AttributedStringForRange)

@@ -49,6 +49,8 @@ class AtspiElement final : public Element {
   Error selectRange(const Range& range);
   Result boundsForRange(const Value& parameter);
   Result stringForRange(const Value& parameter);
+  // Up to maxCount children from index first: one request for the count and one per child.
+  Result children(int64_t first, int64_t maxCount);
   bool isEditable() const;
 
   AtspiAccessible* accessible_ = nullptr;

@@ -23,6 +23,10 @@ struct Attribute {
   static inline const QString SelectedTextMarkerRange = QStringLiteral("AXSelectedTextMarkerRange");
   // Parameterised.
   static inline const QString BoundsForRange = QStringLiteral("AXBoundsForRange");
+  // The children whose indexes lie in a Range (fewer when the element has fewer), so a caller
+  // with a budget lists only what it can use. Optional: an adapter that answers
+  // ParameterizedAttributeUnsupported is read through "AXChildren" instead.
+  static inline const QString ChildrenInRange = QStringLiteral("AXChildrenInRange");
   static inline const QString StringForRange = QStringLiteral("AXStringForRange");
   static inline const QString AttributedStringForRange = QStringLiteral("AXAttributedStringForRange");
   static inline const QString StringForTextMarkerRange = QStringLiteral("AXStringForTextMarkerRange");

@@ -118,6 +118,7 @@ Result FakeAxElement::copyAttributeValue(const QString& attribute) {
   if (attribute == Attribute::Children) {
     ax::ElementList list;
     for (const auto& child : state_->children) list.append(child);
+    state_->childrenListed += list.size();
     return Result{Error::Success, list};
   }
   if (auto it = state_->attributes.find(attribute); it != state_->attributes.end()) return Result{Error::Success, *it};
@@ -134,6 +135,14 @@ Result FakeAxElement::copyAttributeValue(const QString& attribute) {
 Result FakeAxElement::copyParameterizedAttributeValue(const QString& attribute, const ax::Value& parameter) {
   state_->reads[attribute]++;
   if (auto it = state_->readErrors.find(attribute); it != state_->readErrors.end()) return Result::failure(*it);
+  if (attribute == Attribute::ChildrenInRange) {
+    const Range* range = std::get_if<Range>(&parameter);
+    if (!range || range->location < 0 || range->length < 0) return Result::failure(Error::IllegalArgument);
+    ax::ElementList list;
+    for (const auto& child : state_->children.mid(range->location, range->length)) list.append(child);
+    state_->childrenListed += list.size();
+    return Result{Error::Success, list};
+  }
   if (!isTextAttribute(attribute) || !exposes(attribute))
     return Result::failure(Error::ParameterizedAttributeUnsupported);
   const Range* range = std::get_if<Range>(&parameter);

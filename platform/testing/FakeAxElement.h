@@ -15,7 +15,8 @@ namespace zq::platform::testing {
 // A scriptable accessibility element. Plain attributes are set directly; a text element (after
 // setText) answers "AXValue", "AXSelectedText", "AXSelectedTextRange", "AXNumberOfCharacters",
 // "AXStringForRange" and "AXBoundsForRange" from its text and selection, each of which can be
-// switched off, made to fail or made read-only to model a host.
+// switched off, made to fail or made read-only to model a host. Children are listed whole
+// ("AXChildren") or by index range ("AXChildrenInRange").
 class FakeAxElement final : public ax::Element {
  public:
   // Rectangles of a text element: every UTF-16 unit is kCharWidth wide, one line kLineHeight high.
@@ -81,6 +82,8 @@ class FakeAxElement final : public ax::Element {
   };
   QList<Write> writes() const { return state_->writes; }
   int readCount(const QString& attribute) const { return state_->reads.value(attribute); }
+  // Children handed out by "AXChildren" and "AXChildrenInRange" reads: on the bus, one request each.
+  int childrenListed() const { return state_->childrenListed; }
 
  private:
   struct State {
@@ -102,6 +105,7 @@ class FakeAxElement final : public ax::Element {
     std::chrono::milliseconds copyDelay{0};
     QList<Write> writes;
     QHash<QString, int> reads;
+    int childrenListed = 0;
     int serial = 0;
     std::weak_ptr<FakeAxElement> parent;
     QList<std::shared_ptr<FakeAxElement>> children;

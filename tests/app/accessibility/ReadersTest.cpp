@@ -205,6 +205,23 @@ TEST_F(ResolveTest, BreadthOfTheSearchIsBounded) {
   for (const FakeRef& child : children) tested += child->readCount(Attribute::SelectedTextRange) > 0;
   EXPECT_EQ(tested, AccessibilityService::kResolveSearchMaxElements - 1) << "the page itself is the first";
   EXPECT_EQ(lateText->readCount(Attribute::SelectedTextRange), 0);
+  // Listing a child is a request too: only the children the bound can still test are listed.
+  EXPECT_EQ(page->readCount(Attribute::Children), 0) << "the whole list is never asked for";
+  EXPECT_EQ(page->childrenListed(), AccessibilityService::kResolveSearchMaxElements - 1);
+
+  // Twenty sections of 200 lines each: the sections met once the bound is spent list nothing.
+  FakeRef page3 = element(Role::Group);
+  QList<FakeRef> sections;
+  for (int i = 0; i < 20; ++i) {
+    sections << element(Role::Group);
+    page3->appendChild(sections.last());
+    for (int j = 0; j < 200; ++j) sections.last()->appendChild(element(Role::StaticText));
+  }
+  EXPECT_EQ(service.resolveTextElement(page3, 3), nullptr);
+  int listed = page3->childrenListed();
+  for (const FakeRef& section : sections) listed += section->childrenListed();
+  EXPECT_EQ(listed, AccessibilityService::kResolveSearchMaxElements - 1) << "not 20 + 20 * 200";
+  EXPECT_EQ(sections.last()->childrenListed(), 0);
 
   FakeRef early = textElement(Role::TextArea, "early", {0, 1});
   FakeRef page2 = element(Role::Group);

@@ -102,6 +102,17 @@ TEST_P(AccessibilityServiceHostTest, KeyClassAndTextElementOfTheFrontmostHost) {
   ASSERT_TRUE(fromContainer);
   EXPECT_TRUE(service->hasTextSignal(fromContainer));
   EXPECT_EQ(fromContainer->processIdentifier(), host.pid());
+  // The search lists children by index range: the same objects as the whole list, cut at its end.
+  const auto all = container->copyAttributeValue(Attribute::Children).as<ax::ElementList>();
+  ASSERT_TRUE(all && !all->isEmpty());
+  const auto first =
+      container->copyParameterizedAttributeValue(Attribute::ChildrenInRange, ax::Range{0, 1}).as<ax::ElementList>();
+  ASSERT_TRUE(first && first->size() == 1);
+  EXPECT_TRUE(ax::platformEqual(first->at(0), all->at(0)));
+  const auto rest =
+      container->copyParameterizedAttributeValue(Attribute::ChildrenInRange, ax::Range{1, 1000}).as<ax::ElementList>();
+  ASSERT_TRUE(rest);
+  EXPECT_EQ(rest->size(), all->size() - 1);
 
   EXPECT_EQ(service->focusedWebAreaVerdict(), false) << "a native text field";
   EXPECT_EQ(service->isWebLikeHost(), false);
