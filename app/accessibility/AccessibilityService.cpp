@@ -64,8 +64,9 @@ const QStringList kCodeEditorLinuxBundleIDs = {QStringLiteral("code"), QStringLi
 
 const QString kDebugTag = QStringLiteral("[ZQ-Mac][AX-Debug] ");
 
-// Attributes whose values are the person's text: the dump shows their length only.
-const QStringList kUserTextAttributes = {Attribute::Value, Attribute::SelectedText};
+// Attributes whose values are the person's text: the dump shows their length only. The title is
+// the accessible name, which for static text and web content is the text itself.
+const QStringList kUserTextAttributes = {Attribute::Value, Attribute::SelectedText, Attribute::Title};
 // Attributes a password field is never asked for, not even their length.
 const QStringList kSecureFieldTextAttributes = {Attribute::Value, Attribute::SelectedText, Attribute::SelectedTextRange,
                                                 Attribute::NumberOfCharacters, Attribute::SelectedTextMarkerRange};

@@ -284,6 +284,7 @@ TEST_F(ReaderFixture, DumpWithoutFocus) {
 TEST_F(ReaderFixture, DumpShowsStructureAndSelectionButNoText) {
   FakeRef window = element(Role::Window);
   FakeRef parent = element(Role::Group);
+  parent->setAttribute(Attribute::Title, QStringLiteral("a private paragraph"));  // a page's text as its name
   window->appendChild(parent);
   const QString secret = QStringLiteral("my private draft text that is rather long");
   FakeRef focused = textElement(Role::TextArea, secret, {3, 7});
@@ -304,7 +305,7 @@ TEST_F(ReaderFixture, DumpShowsStructureAndSelectionButNoText) {
   EXPECT_EQ(dump[0], tag + "Focused element: " + focused->description());
   EXPECT_EQ(dump[1], tag + "Attributes for Focused:");
   EXPECT_TRUE(dump.contains(tag + "  AXRole: AXTextArea"));
-  EXPECT_TRUE(dump.contains(tag + "  AXTitle: " + QString(100, QLatin1Char('t'))));
+  EXPECT_TRUE(dump.contains(tag + "  AXTitle: <redacted> (len=150)")) << "the accessible name can be the text";
   EXPECT_TRUE(dump.contains(tag + "  AXValue: <redacted> (len=" + QString::number(secret.size()) + ")"));
   EXPECT_TRUE(dump.contains(tag + "  AXSelectedTextRange: AXValue range {location=3, length=7}"));
 
