@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   platform::XTestKeyboardSynth keyboardSynth;
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
-  platform::QtPasteboard pasteboard;
+  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); });
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);

@@ -55,7 +55,8 @@ bool takesWordModifier(uint32_t keysym) { return isArrow(keysym) || keysym == XK
 
 }  // namespace
 
-std::optional<X11KeyTranslation::Chord> X11KeyTranslation::translate(uint16_t keyCode, uint64_t flags, bool terminal) {
+std::optional<X11KeyTranslation::Chord> X11KeyTranslation::translate(uint16_t keyCode, uint64_t flags,
+                                                                     FrontChords front) {
   const auto found = keysymTable().constFind(keyCode);
   if (found == keysymTable().constEnd()) return std::nullopt;
   Chord chord;
@@ -84,8 +85,16 @@ std::optional<X11KeyTranslation::Chord> X11KeyTranslation::translate(uint16_t ke
       chord.control = true;
     }
   }
-  // A terminal never gets a bare Ctrl+C (it would interrupt the running program) nor Ctrl+V.
-  if (terminal && chord.control && (chord.keysym == XK_c || chord.keysym == XK_v)) chord.shift = true;
+  // A terminal never gets a bare Ctrl+C (it would interrupt the running program) nor Ctrl+V. The
+  // xterm family has no copy chord at all (Ctrl+Shift+C arrives as ^C too) and pastes PRIMARY
+  // with Shift+Insert.
+  if (front != FrontChords::editor && chord.control && (chord.keysym == XK_c || chord.keysym == XK_v)) {
+    if (front == FrontChords::terminalWithoutCopy) {
+      if (chord.keysym == XK_c) return std::nullopt;
+      return Chord{XK_Insert, true};
+    }
+    chord.shift = true;
+  }
   return chord;
 }
 
@@ -99,12 +108,12 @@ std::optional<uint32_t> X11KeyTranslation::keysymForCodePoint(char32_t cp) {
   return 0x01000000u | uint32_t(cp);
 }
 
-bool X11KeyTranslation::isTerminalWindowClass(const QString& wmClass) {
+X11KeyTranslation::FrontChords X11KeyTranslation::chordsForWindowClass(const QString& wmClass) {
+  // Terminals without a Ctrl+Shift+C binding: the chord would reach the program as ^C.
+  static const QSet<QString> withoutCopy = {
+      "xterm", "uxterm", "rxvt", "urxvt", "rxvt-unicode", "st", "st-256color", "aterm", "eterm",
+  };
   static const QSet<QString> terminals = {
-      "xterm",
-      "uxterm",
-      "urxvt",
-      "rxvt",
       "gnome-terminal",
       "gnome-terminal-server",
       "konsole",
@@ -116,8 +125,6 @@ bool X11KeyTranslation::isTerminalWindowClass(const QString& wmClass) {
       "tilix",
       "alacritty",
       "kitty",
-      "st",
-      "st-256color",
       "foot",
       "footclient",
       "org.wezfurlong.wezterm",
@@ -126,8 +133,6 @@ bool X11KeyTranslation::isTerminalWindowClass(const QString& wmClass) {
       "sakura",
       "guake",
       "tilda",
-      "eterm",
-      "aterm",
       "cool-retro-term",
       "deepin-terminal",
       "org.gnome.console",
@@ -137,7 +142,10 @@ bool X11KeyTranslation::isTerminalWindowClass(const QString& wmClass) {
       "com.mitchellh.ghostty",
       "ghostty",
   };
-  return terminals.contains(wmClass.trimmed().toLower());
+  const QString name = wmClass.trimmed().toLower();
+  if (withoutCopy.contains(name)) return FrontChords::terminalWithoutCopy;
+  if (terminals.contains(name)) return FrontChords::terminal;
+  return FrontChords::editor;
 }
 
 }  // namespace zq::platform
