@@ -17,9 +17,9 @@ namespace zq::platform {
 class Pasteboard {
  public:
   // Formats copied text is read from, first match wins. "UTF8_STRING" keeps the document's line
-  // breaks where GTK offers "text/plain" with CR LF in place of LF.
-  static inline const QStringList kTextFormats = {
-      QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")};
+  // breaks where GTK offers "text/plain;charset=utf-8" with CR LF in place of LF.
+  static inline const QStringList kTextFormats = {QStringLiteral("UTF8_STRING"), QStringLiteral("text/plain"),
+                                                  QStringLiteral("text/plain;charset=utf-8")};
 
   // Everything the clipboard held, every format with its bytes in the order offered; an empty
   // list is an empty clipboard.

@@ -11,8 +11,9 @@ namespace {
 // from are kept instead.
 bool isDerivedFormat(const QString& mimeType) { return mimeType.startsWith(QLatin1String("application/x-qt-image")); }
 
-// The text of a clipboard or PRIMARY in the first of Pasteboard::kTextFormats it has. Asking for
-// "UTF8_STRING" by name reaches the X11 target of that name, which Qt's own text() passes over.
+// The text of a clipboard or PRIMARY in the first of Pasteboard::kTextFormats it has. Qt's own
+// text() asks for "text/plain;charset=utf-8" first, which GTK fills with CR LF line breaks; asked
+// for "text/plain", Qt reads the X11 target "UTF8_STRING", which keeps the document's.
 std::optional<QString> textOf(const QMimeData* data) {
   if (!data) return std::nullopt;
   for (const QString& format : Pasteboard::kTextFormats) {
