@@ -125,7 +125,9 @@ QString NetworkAISuggestionsProvider::applicationName(const std::optional<QStrin
 QCoro::Task<QString> NetworkAISuggestionsProvider::fetchUserExamplesSection(LocalRewriteStore& history,
                                                                             std::optional<QString> hostAppId,
                                                                             QStringList writingTraitIDs, int limit) {
-  co_return co_await UserExamplesAwaiter{history, std::move(hostAppId), std::move(writingTraitIDs), limit};
+  // A named awaiter: g++ 12 destroys a temporary awaiter object of a co_await expression twice.
+  UserExamplesAwaiter awaiter{history, std::move(hostAppId), std::move(writingTraitIDs), limit};
+  co_return co_await awaiter;
 }
 
 QString NetworkAISuggestionsProvider::writingContextSection(const QString& applicationName) {
