@@ -41,6 +41,15 @@ SuggestionsView::SuggestionsView(QList<Suggestion> suggestions, OnSelect onSelec
 
   for (int row = 0; row < suggestions_.size(); ++row) fillRow(row, suggestions_[row]);
   restyleSuggestionCells();
+  // Wrapped texts need their row height again whenever the stretching text column changes width.
+  // The header lays out its stretching section before the cells know their new width, hence the
+  // queued call.
+  connect(
+      header, &QHeaderView::sectionResized, table_,
+      [this](int column) {
+        if (column == kSuggestionColumn) table_->resizeRowsToContents();
+      },
+      Qt::QueuedConnection);
   table_->resizeRowsToContents();
 
   connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) {
