@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/QtPrinters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
