@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
-#include <QList>
 
 #include "app/diff/DiffLine.h"
 #include "app/rewrite/RewriteFailureKind.h"

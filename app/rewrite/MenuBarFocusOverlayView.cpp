@@ -76,6 +76,12 @@ void MenuBarFocusOverlayView::startFade() {
   updateMask();
 }
 
+void MenuBarFocusOverlayView::stop() {
+  if (fadeTimer_) fadeTimer_->cancel();
+  fadeTimer_.reset();
+  onDismiss_ = nullptr;
+}
+
 void MenuBarFocusOverlayView::fadeStep() {
   if (!startTime_) return;
   const std::optional<double> alpha = fadeAlpha(elapsedSeconds(), duration_);
@@ -91,7 +97,10 @@ void MenuBarFocusOverlayView::fadeStep() {
 void MenuBarFocusOverlayView::finish() {
   if (fadeTimer_) fadeTimer_->cancel();
   fadeTimer_.reset();
-  if (onDismiss_) onDismiss_();
+  // Called once: a click after the end of the fade finds nothing to dismiss.
+  std::function<void()> onDismiss = std::move(onDismiss_);
+  onDismiss_ = nullptr;
+  if (onDismiss) onDismiss();
 }
 
 QPointF MenuBarFocusOverlayView::holeCentreInWidget() const {

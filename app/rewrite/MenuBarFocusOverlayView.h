@@ -43,6 +43,8 @@ class MenuBarFocusOverlayView : public QWidget {
   ~MenuBarFocusOverlayView() override;
 
   void startFade();
+  // Stops the fade without calling onDismiss (the reveal was closed or replaced).
+  void stop();
   double currentAlpha() const { return alpha_; }
   double currentRadius() const;
   bool isFading() const { return fadeTimer_ != nullptr; }

@@ -42,8 +42,8 @@ NoSelectionView::NoSelectionView(Content content, bool translucent, QWidget* par
 
   auto* text = new QVBoxLayout;
   text->setSpacing(kTextSpacing);
-  text->addWidget(label(tr("No text selected"), kTitlePixelSize, QFont::DemiBold,
-                        OverlayPalette::primaryLabel(palette()), this));
+  text->addWidget(
+      label(tr("No text selected"), kTitlePixelSize, QFont::DemiBold, OverlayPalette::primaryLabel(palette()), this));
   QLabel* message = label(tr("Select text then try again."), kMessagePixelSize, QFont::Normal,
                           OverlayPalette::secondaryLabel(palette()), this);
   message->setWordWrap(true);
@@ -65,6 +65,12 @@ NoSelectionView::NoSelectionView(Content content, bool translucent, QWidget* par
   });
   buttons->addWidget(ok_, 1);
   stack->addLayout(buttons);
+}
+
+QSize NoSelectionView::sizeHint() const {
+  QLayout* stack = layout();
+  const int height = stack->hasHeightForWidth() ? stack->heightForWidth(kWidth) : stack->sizeHint().height();
+  return QSize(kWidth, height);
 }
 
 void NoSelectionView::paintEvent(QPaintEvent*) {

@@ -28,6 +28,9 @@ class NoSelectionView : public QWidget {
 
   NoSelectionView(Content content, bool translucent, QWidget* parent = nullptr);
 
+  // 300 wide, as high as the wrapped message needs.
+  QSize sizeHint() const override;
+
   OverlayButton* useClipboardButton() const { return useClipboard_; }
   OverlayButton* okButton() const { return ok_; }
 

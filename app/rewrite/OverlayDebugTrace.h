@@ -18,8 +18,8 @@ class OverlayDebugTrace {
   // The file the build names, or empty.
   static QString buildTraceFile();
 
-  static void append(const QString& file, const QString& hypothesisId, const QString& location,
-                     const QString& message, const QVariantMap& data, const QDateTime& now);
+  static void append(const QString& file, const QString& hypothesisId, const QString& location, const QString& message,
+                     const QVariantMap& data, const QDateTime& now);
 };
 
 }  // namespace zq

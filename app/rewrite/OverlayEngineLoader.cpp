@@ -59,8 +59,8 @@ void OverlayEngine::showLoader(const std::optional<ax::Rect>& selection) {
   style.ignoresMouseEvents = true;
   style.bypassesWindowManager = true;
   panels.configure(*panel, style);
-  panels.setFrame(*panel, toWindowFrame(QRectF(origin, QSizeF(OverlayGeometry::kLoaderWidth,
-                                                                OverlayGeometry::kLoaderHeight))));
+  panels.setFrame(*panel,
+                  toWindowFrame(QRectF(origin, QSizeF(OverlayGeometry::kLoaderWidth, OverlayGeometry::kLoaderHeight))));
   panel->setContent(new LoaderView);
   panels.applyRoundedShape(*panel, LoaderView::kCornerRadius);
   panels.orderFront(*panel);

@@ -53,6 +53,8 @@ MenuBarFocusOverlayView* OverlayEngine::menuBarFocusView() const {
 
 void OverlayEngine::closeMenuBarFocus() {
   if (!menuBarFocusWindow_) return;
+  // The window goes on a later turn; its fade must not dismiss a newer reveal meanwhile.
+  if (MenuBarFocusOverlayView* view = menuBarFocusView()) view->stop();
   services_.panels->orderOut(*menuBarFocusWindow_);
   menuBarFocusWindow_.reset();
 }

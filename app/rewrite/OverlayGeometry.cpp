@@ -11,8 +11,8 @@ using platform::minX;
 using platform::minY;
 
 QSizeF OverlayGeometry::preferredReviewSize(QSizeF fitting, const std::optional<platform::ScreenInfo>& screen) {
-  const bool usable = std::isfinite(fitting.width()) && std::isfinite(fitting.height()) && fitting.width() > 0 &&
-                      fitting.height() > 0;
+  const bool usable =
+      std::isfinite(fitting.width()) && std::isfinite(fitting.height()) && fitting.width() > 0 && fitting.height() > 0;
   if (!usable) fitting = kReviewFallbackSize;
   double maxWidth = kReviewMaxWidth;
   double maxHeight = std::numeric_limits<double>::infinity();

@@ -46,8 +46,8 @@ class OverlayGeometry {
   static QRectF convertAccessibilityRectToScreen(const platform::Screens& screens, const ax::Rect& rect);
   // The converted rectangle when it is finite, at least minimumSide on both sides and its
   // midpoint lies on a screen.
-  static std::optional<QRectF> validatedScreenRect(const platform::Screens& screens, const std::optional<ax::Rect>& rect,
-                                                   double minimumSide);
+  static std::optional<QRectF> validatedScreenRect(const platform::Screens& screens,
+                                                   const std::optional<ax::Rect>& rect, double minimumSide);
   // Bottom-left corner of the loader, clamped to the screen's full frame.
   static QPointF loaderOrigin(LoaderSource source, QPointF anchor, const std::optional<QRectF>& selection,
                               QPointF mouse, const QRectF& screenFrame);

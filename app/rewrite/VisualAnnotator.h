@@ -35,8 +35,8 @@ class VisualAnnotator {
 
  private:
   enum class Attempt { shown, stopped, retry };
-  static Attempt attempt(const ax::ElementRef& element, const std::optional<ax::Range>& range,
-                         double durationSeconds, const Guard& guard);
+  static Attempt attempt(const ax::ElementRef& element, const std::optional<ax::Range>& range, double durationSeconds,
+                         const Guard& guard);
   static void highlightRetry(int attempt, int attemptLimit, ax::ElementRef element, std::optional<ax::Range> range,
                              double durationSeconds, Guard guard);
 };

@@ -24,8 +24,7 @@ QtPanels::QtPanels(std::function<bool()> compositing) : compositing_(std::move(c
 bool QtPanels::hasCompositingManager() const { return compositing_ && compositing_(); }
 
 void QtPanels::configure(QWidget& window, const PanelStyle& style) {
-  Qt::WindowFlags flags =
-      Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
   if (style.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
   if (style.bypassesWindowManager) flags |= Qt::X11BypassWindowManagerHint;
   if (!style.hasShadow) flags |= Qt::NoDropShadowWindowHint;

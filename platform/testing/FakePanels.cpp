@@ -5,8 +5,7 @@
 namespace zq::platform::testing {
 
 void FakePanels::configure(QWidget& window, const PanelStyle& style) {
-  window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                        Qt::WindowStaysOnTopHint);
+  window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
   window.setAttribute(Qt::WA_ShowWithoutActivating);
   window.setAttribute(Qt::WA_TranslucentBackground, compositing);
   recordStyle(window, style);

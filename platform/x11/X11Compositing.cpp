@@ -18,8 +18,6 @@ X11Compositing::~X11Compositing() {
   if (display_) XCloseDisplay(display_);
 }
 
-bool X11Compositing::isActive() const {
-  return display_ && XGetSelectionOwner(display_, selection_) != 0;
-}
+bool X11Compositing::isActive() const { return display_ && XGetSelectionOwner(display_, selection_) != 0; }
 
 }  // namespace zq::platform

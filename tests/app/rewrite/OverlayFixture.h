@@ -24,8 +24,8 @@ class OverlayFixture : public ::testing::Test {
   void SetUp() override {
     screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 875));
     screens.setCursorTopLeft(QPointF(720, 450));
-    workspace.addApplication(platform::RunningApplication{77, QStringLiteral("org.example.Editor"),
-                                                          QStringLiteral("Editor"), {}});
+    workspace.addApplication(
+        platform::RunningApplication{77, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), {}});
     workspace.bringToFront(77);
     makeEngine();
   }

@@ -65,13 +65,11 @@ TEST(ReviewFrame, CentredThenKeptInsideWithBottomAndLeftWinning) {
 
 TEST(AccessibilityConversion, OneTransformForEveryScreen) {
   FakeScreens screens;
-  EXPECT_EQ(OverlayGeometry::convertAccessibilityRectToScreen(screens, Rect{10, 100, 50, 20}),
-            QRectF(10, 100, 50, 20))
+  EXPECT_EQ(OverlayGeometry::convertAccessibilityRectToScreen(screens, Rect{10, 100, 50, 20}), QRectF(10, 100, 50, 20))
       << "no screen: unchanged";
 
   screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1440, 900));
-  EXPECT_EQ(OverlayGeometry::convertAccessibilityRectToScreen(screens, Rect{10, 100, 50, 20}),
-            QRectF(10, 780, 50, 20));
+  EXPECT_EQ(OverlayGeometry::convertAccessibilityRectToScreen(screens, Rect{10, 100, 50, 20}), QRectF(10, 780, 50, 20));
 
   // A taller second screen whose bottom is level with the main one's: its top is 180 above.
   // Text 500 down from the main screen's top is 380 above the main screen's bottom, whichever
@@ -123,7 +121,11 @@ TEST(LoaderPlacement, Table) {
       {"left edge", Source::mouse, std::nullopt, {20, 450}, main, {16, 426}},
       {"right edge", Source::mouse, std::nullopt, {1430, 450}, main, {1388, 426}},
       {"narrow screen: the right limit wins", Source::mouse, std::nullopt, {25, 450}, narrow, {-2, 426}},
-      {"second screen, clamped to its frame", Source::selectionRect, QRectF(3350, 100, 20, 20), {0, 0}, second,
+      {"second screen, clamped to its frame",
+       Source::selectionRect,
+       QRectF(3350, 100, 20, 20),
+       {0, 0},
+       second,
        {3308, 132}},
   };
   for (const Case& c : cases) {
