@@ -23,6 +23,8 @@ constexpr Word kOnes = ~Word{0};
 constexpr std::size_t kResyncLookahead = 32;
 // Equal tokens in a row that a resumed greedy match must start with.
 constexpr std::size_t kResyncRun = 8;
+// Token values within this much of 4·(n+m) are looked up in a table rather than a hash map.
+constexpr std::size_t kDirectIndexSlack = 4096;
 // Look-ahead candidates the lower bound may try per token of the two sequences, on average.
 constexpr std::size_t kResyncSearchesPerToken = 8;
 // A thread keeps at most this much scratch between diffs; more is returned after the call.
@@ -57,8 +59,20 @@ struct ThreadScratch {
   ScratchWords current;
   ScratchWords matches;
   ScratchWords dense;
+  // Index vectors of BitRows, reused with their capacity.
+  std::vector<std::int32_t> slotOfToken;
+  std::vector<std::int32_t> tokenOfColumn;
+  std::vector<std::int32_t> counts;
+  std::vector<std::int32_t> offsets;
+  std::vector<std::int32_t> positions;
+  std::vector<std::int32_t> fill;
+  std::vector<std::int32_t> denseSlot;
+  std::vector<std::int32_t> rowToken;
   void trim() {
     for (ScratchWords* s : {&block, &checkpoints, &current, &matches, &dense}) s->trim();
+    for (auto* v : {&slotOfToken, &tokenOfColumn, &counts, &offsets, &positions, &fill, &denseSlot, &rowToken}) {
+      if (v->capacity() * sizeof(std::int32_t) > kKeptScratchBytes / 8) std::vector<std::int32_t>().swap(*v);
+    }
   }
 };
 
@@ -114,23 +128,56 @@ inline void advanceWords(const Word* prev, const Word* mask, Word* out, std::siz
 class BitRows {
  public:
   BitRows(std::span<const std::int32_t> a, std::span<const std::int32_t> b, ThreadScratch& scratch)
-      : n_(a.size()), m_(b.size()), words_((m_ + kWordBits - 1) / kWordBits) {
+      : n_(a.size()),
+        m_(b.size()),
+        words_((m_ + kWordBits - 1) / kWordBits),
+        offsets_(scratch.offsets),
+        positions_(scratch.positions),
+        denseSlot_(scratch.denseSlot),
+        rowToken_(scratch.rowToken) {
+    // Each distinct token of rb gets a slot; tokens are looked up in a table indexed by value
+    // when their values are small (interned ids are), else in a hash map.
+    const auto [minIt, maxIt] = std::minmax_element(b.begin(), b.end());
+    const std::int64_t lowest = *minIt;
+    const std::int64_t span = std::int64_t{*maxIt} - lowest + 1;
+    const bool direct = span <= static_cast<std::int64_t>(4 * (n_ + m_) + kDirectIndexSlack);
+    std::unordered_map<std::int32_t, std::int32_t> map;
+    std::vector<std::int32_t>& table = scratch.slotOfToken;
+    if (direct) {
+      table.assign(static_cast<std::size_t>(span), -1);
+    } else {
+      map.reserve(m_);
+    }
+    auto slotOf = [&](std::int32_t token) -> std::int32_t* {
+      if (direct) {
+        const std::int64_t at = std::int64_t{token} - lowest;
+        return at >= 0 && at < span ? &table[static_cast<std::size_t>(at)] : nullptr;
+      }
+      auto it = map.find(token);
+      return it == map.end() ? nullptr : &it->second;
+    };
+
     // Occurrences of each token in rb, grouped by token, in increasing column order.
-    std::unordered_map<std::int32_t, std::int32_t> index;
-    index.reserve(m_);
-    std::vector<std::int32_t> tokenOfColumn(m_);
-    std::vector<std::int32_t> counts;
+    std::vector<std::int32_t>& tokenOfColumn = scratch.tokenOfColumn;
+    std::vector<std::int32_t>& counts = scratch.counts;
+    tokenOfColumn.resize(m_);
+    counts.clear();
     for (std::size_t c = 0; c < m_; ++c) {
-      auto [it, inserted] = index.try_emplace(b[m_ - 1 - c], static_cast<std::int32_t>(counts.size()));
-      if (inserted) counts.push_back(0);
-      tokenOfColumn[c] = it->second;
-      ++counts[it->second];
+      const std::int32_t token = b[m_ - 1 - c];
+      std::int32_t* slot = direct ? slotOf(token) : &map.try_emplace(token, -1).first->second;
+      if (*slot < 0) {
+        *slot = static_cast<std::int32_t>(counts.size());
+        counts.push_back(0);
+      }
+      tokenOfColumn[c] = *slot;
+      ++counts[*slot];
     }
     const std::size_t tokens = counts.size();
     offsets_.assign(tokens + 1, 0);
     for (std::size_t t = 0; t < tokens; ++t) offsets_[t + 1] = offsets_[t] + counts[t];
     positions_.resize(m_);
-    std::vector<std::int32_t> fill(offsets_.begin(), offsets_.end() - 1);
+    std::vector<std::int32_t>& fill = scratch.fill;
+    fill.assign(offsets_.begin(), offsets_.end() - 1);
     for (std::size_t c = 0; c < m_; ++c) positions_[fill[tokenOfColumn[c]]++] = static_cast<std::int32_t>(c);
 
     // Frequent tokens get a dense mask; scattering their occurrences on every row would cost
@@ -155,8 +202,8 @@ class BitRows {
     // Row r consumes ra[r-1] = a[n-r]; -1 marks a token that never occurs in b.
     rowToken_.assign(n_ + 1, -1);
     for (std::size_t r = 1; r <= n_; ++r) {
-      auto it = index.find(a[n_ - r]);
-      if (it != index.end()) rowToken_[r] = it->second;
+      const std::int32_t* slot = slotOf(a[n_ - r]);
+      if (slot) rowToken_[r] = *slot;
     }
   }
 
@@ -210,12 +257,12 @@ class BitRows {
   std::size_t n_;
   std::size_t m_;
   std::size_t words_;
-  std::vector<std::int32_t> offsets_;
-  std::vector<std::int32_t> positions_;
-  std::vector<std::int32_t> denseSlot_;
+  std::vector<std::int32_t>& offsets_;
+  std::vector<std::int32_t>& positions_;
+  std::vector<std::int32_t>& denseSlot_;
+  std::vector<std::int32_t>& rowToken_;
   Word* dense_ = nullptr;
   Word* matches_ = nullptr;
-  std::vector<std::int32_t> rowToken_;
 };
 
 // Where a walk over the trimmed sequences stopped: one side is used up.
