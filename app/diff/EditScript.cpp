@@ -84,8 +84,23 @@ ThreadScratch& threadScratch() {
 // V' = (V + (V & M)) | (V & ~M) over words [0, count), the carry chained from word to word.
 inline void advanceWords(const Word* prev, const Word* mask, Word* out, std::size_t count) {
 #if defined(__x86_64__)
+  // Four words per step, so the carry stays in the flags from one add-with-carry to the next.
   unsigned char carry = 0;
-  for (std::size_t w = 0; w < count; ++w) {
+  std::size_t w = 0;
+  for (; w + 4 <= count; w += 4) {
+    const Word v0 = prev[w], v1 = prev[w + 1], v2 = prev[w + 2], v3 = prev[w + 3];
+    const Word u0 = v0 & mask[w], u1 = v1 & mask[w + 1], u2 = v2 & mask[w + 2], u3 = v3 & mask[w + 3];
+    unsigned long long s0, s1, s2, s3;
+    carry = _addcarry_u64(carry, v0, u0, &s0);
+    carry = _addcarry_u64(carry, v1, u1, &s1);
+    carry = _addcarry_u64(carry, v2, u2, &s2);
+    carry = _addcarry_u64(carry, v3, u3, &s3);
+    out[w] = s0 | (v0 & ~u0);
+    out[w + 1] = s1 | (v1 & ~u1);
+    out[w + 2] = s2 | (v2 & ~u2);
+    out[w + 3] = s3 | (v3 & ~u3);
+  }
+  for (; w < count; ++w) {
     const Word v = prev[w];
     const Word u = v & mask[w];
     unsigned long long sum;
