@@ -1,9 +1,9 @@
 #include "platform/x11/X11KeyTranslation.h"
 
-#include <QHash>
 #include <QSet>
 
 #include "platform/x11/KeyboardSynth.h"
+#include "platform/x11/VirtualKeyTable.h"
 
 // Keysym values only; no Xlib types come in with this header.
 #include <X11/keysym.h>
@@ -13,38 +13,6 @@ namespace zq::platform {
 namespace {
 
 using Flag = KeyboardSynth::Flag;
-
-// Virtual key codes of the ANSI layout and the keysyms of the same keys.
-const QHash<uint16_t, uint32_t>& keysymTable() {
-  static const QHash<uint16_t, uint32_t> table = {
-      {0, XK_a},        {1, XK_s},          {2, XK_d},
-      {3, XK_f},        {4, XK_h},          {5, XK_g},
-      {6, XK_z},        {7, XK_x},          {8, XK_c},
-      {9, XK_v},        {11, XK_b},         {12, XK_q},
-      {13, XK_w},       {14, XK_e},         {15, XK_r},
-      {16, XK_y},       {17, XK_t},         {18, XK_1},
-      {19, XK_2},       {20, XK_3},         {21, XK_4},
-      {22, XK_6},       {23, XK_5},         {24, XK_equal},
-      {25, XK_9},       {26, XK_7},         {27, XK_minus},
-      {28, XK_8},       {29, XK_0},         {30, XK_bracketright},
-      {31, XK_o},       {32, XK_u},         {33, XK_bracketleft},
-      {34, XK_i},       {35, XK_p},         {36, XK_Return},
-      {37, XK_l},       {38, XK_j},         {39, XK_apostrophe},
-      {40, XK_k},       {41, XK_semicolon}, {42, XK_backslash},
-      {43, XK_comma},   {44, XK_slash},     {45, XK_n},
-      {46, XK_m},       {47, XK_period},    {48, XK_Tab},
-      {49, XK_space},   {50, XK_grave},     {51, XK_BackSpace},
-      {53, XK_Escape},  {96, XK_F5},        {97, XK_F6},
-      {98, XK_F7},      {99, XK_F3},        {100, XK_F8},
-      {101, XK_F9},     {103, XK_F11},      {109, XK_F10},
-      {111, XK_F12},    {115, XK_Home},     {116, XK_Prior},
-      {117, XK_Delete}, {118, XK_F4},       {119, XK_End},
-      {120, XK_F2},     {121, XK_Next},     {122, XK_F1},
-      {123, XK_Left},   {124, XK_Right},    {125, XK_Down},
-      {126, XK_Up},
-  };
-  return table;
-}
 
 bool isArrow(uint32_t keysym) {
   return keysym == XK_Left || keysym == XK_Right || keysym == XK_Up || keysym == XK_Down;
@@ -57,10 +25,10 @@ bool takesWordModifier(uint32_t keysym) { return isArrow(keysym) || keysym == XK
 
 std::optional<X11KeyTranslation::Chord> X11KeyTranslation::translate(uint16_t keyCode, uint64_t flags,
                                                                      FrontChords front) {
-  const auto found = keysymTable().constFind(keyCode);
-  if (found == keysymTable().constEnd()) return std::nullopt;
+  const std::optional<uint32_t> keysym = VirtualKeyTable::keysym(keyCode);
+  if (!keysym) return std::nullopt;
   Chord chord;
-  chord.keysym = *found;
+  chord.keysym = *keysym;
   chord.shift = flags & Flag::Shift;
   chord.control = flags & Flag::Control;
   if (flags & Flag::Option) {

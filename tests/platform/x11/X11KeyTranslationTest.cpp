@@ -42,7 +42,8 @@ TEST(X11KeyTranslationTest, EditingCommandsBecomeLinuxAccelerators) {
     ASSERT_TRUE(chord.has_value()) << c.name;
     EXPECT_EQ(*chord, c.expected) << c.name;
   }
-  EXPECT_FALSE(X11KeyTranslation::translate(10, 0, false).has_value()) << "no key of this layout";
+  EXPECT_FALSE(X11KeyTranslation::translate(56, 0, false).has_value()) << "a modifier key on its own";
+  EXPECT_FALSE(X11KeyTranslation::translate(52, 0, false).has_value()) << "no such key";
 }
 
 TEST(X11KeyTranslationTest, CodePointsToKeysyms) {
