@@ -7,6 +7,9 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
+#include "app/accessibility/RecordingHighlighter.h"
+#include "app/accessibility/TextWriter.h"
+#include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
@@ -99,6 +102,13 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
+  // Writing back. The highlight over written text is kept, not shown, until the overlay's
+  // annotator is wired in.
+  RecordingHighlighter writtenTextHighlighter;
+  WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
+  WriteGuard::setShared(&writeGuard);
+  TextWriter textWriter(writeGuard);
+  TextWriter::setShared(&textWriter);
 
   // The writing preferences learn about other applications from the same workspace, and about
   // the document open in a browser from the accessibility host key.
@@ -205,6 +215,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
   OverlayEngine::setShared(nullptr);
+  TextWriter::setShared(nullptr);
+  WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);
   ClipboardCapture::setShared(nullptr);
   KeyboardInput::setShared(nullptr);

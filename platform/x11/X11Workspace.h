@@ -48,6 +48,7 @@ class X11Workspace final : public Workspace {
   unsigned long serverTime();
   unsigned long atom(const char* name);
   void drainEvents();
+  void drainSoonIfQueued();
 
   Display* display_ = nullptr;
   DesktopEntries* entries_ = nullptr;
@@ -56,6 +57,7 @@ class X11Workspace final : public Workspace {
   std::unique_ptr<QSocketNotifier> notifier_;
   QHash<QByteArray, unsigned long> atoms_;
   qint64 lastFrontPid_ = 0;
+  bool drainScheduled_ = false;
 };
 
 }  // namespace zq::platform
