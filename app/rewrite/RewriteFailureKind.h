@@ -2,7 +2,8 @@
 
 namespace zq {
 
-// Class of a failed rewrite fetch; no persisted form.
+// Why a rewrite request produced no suggestions, as the review window styles its message.
+// Never stored or sent.
 enum class RewriteFailureKind { offline, serviceUnavailable, rateLimited, other };
 
 }  // namespace zq
