@@ -15,13 +15,17 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/rewrite/OverlayDebugTrace.h"
+#include "app/rewrite/OverlayEngine.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
+#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/QtScreens.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -31,6 +35,8 @@
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
+#include "platform/x11/X11Compositing.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
@@ -123,6 +129,23 @@ int main(int argc, char** argv) {
         });
   };
 
+  // The floating windows over other applications.
+  platform::QtScreens screens;
+  platform::X11Compositing compositing;
+  platform::QtPanels panels([&compositing] { return compositing.isActive(); });
+  platform::X11InputMonitor inputMonitor;
+  OverlayEngineServices overlayServices;
+  overlayServices.scheduler = &scheduler;
+  overlayServices.notifications = &notifications;
+  overlayServices.screens = &screens;
+  overlayServices.panels = &panels;
+  overlayServices.inputMonitor = &inputMonitor;
+  overlayServices.workspace = &workspace;
+  overlayServices.accessibility = &accessibility;
+  overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
+  OverlayEngine overlayEngine(std::move(overlayServices));
+  OverlayEngine::setShared(&overlayEngine);
+
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
@@ -157,6 +180,11 @@ int main(int argc, char** argv) {
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
+  services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
+  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
+    overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
+  };
+  // services.statusItemAnchor comes with the tray icon (StatusItemAnchor::fromTrayGeometry).
   // Where the login manager tells whether our session is in the foreground.
   std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
   if (loginSession) {
@@ -166,6 +194,7 @@ int main(int argc, char** argv) {
   }
 
   AppDelegate delegate(std::move(services));
+  overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
   QuitSignalNotifier quitSignals;
@@ -185,6 +214,7 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  OverlayEngine::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);
