@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -323,7 +324,11 @@ void BundleIDConfigurationService::incrementTraitUsageCounts(const QStringList& 
   if (traitIds.isEmpty()) return;
   updateConfiguration(key, [&](BundleIDConfiguration& r) {
     auto counts = r.traitUsageCounts.value_or(std::map<QString, qint64>{});
-    for (const QString& id : traitIds) counts[id] += 1;
+    for (const QString& id : traitIds) {
+      // A count read from a file can already sit at the top of the range: it stays there.
+      qint64& count = counts[id];
+      if (count < std::numeric_limits<qint64>::max()) ++count;
+    }
     r.traitUsageCounts = std::move(counts);
   });
   logLine(kLogPrefix + "Incremented trait usage counts for " + key + ": " + listText(traitIds));
@@ -373,6 +378,11 @@ void BundleIDConfigurationService::removeConfiguration(const QString& key) {
 bool BundleIDConfigurationService::importConfigurationJSON(const QString& text) {
   auto decoded = BundleIDConfigurationFile::decode(text.toUtf8());
   if (!decoded.file) return false;
+  // Changes to a file of a later format live only until quit; an import would be lost silently.
+  if (writtenByNewerVersion_) {
+    logLine(kLogPrefix + "Not importing configuration: the file was written by a newer version and is never changed");
+    return false;
+  }
   const QDateTime moment = scheduler_.wallNow();
   mutate([&](BundleIDConfigurationFile& config) {
     for (auto& [key, imported] : decoded.file->bundleIDs) {

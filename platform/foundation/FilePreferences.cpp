@@ -76,8 +76,10 @@ std::optional<PreferenceValue> decodeValue(const QJsonObject& object) {
     if (decoded) return PreferenceValue(*decoded);
   }
   if (type == "date" && v.isString()) {
+    // A date whose UTC form cannot be written again (an offset pushing it past year 9999) is as
+    // bad as an unparsable one: keeping it would make the next save unreadable.
     QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (d.isValid()) return PreferenceValue(d);
+    if (Preferences::isStorable(PreferenceValue(d))) return PreferenceValue(d);
   }
   return std::nullopt;
 }
@@ -123,7 +125,9 @@ void FilePreferences::load() {
   QFile file(path_);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
-    logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not open %1: %2").arg(path_, file.errorString()));
+    // A file we may not read (mode 0200, say) still holds the person's values: writing over it
+    // would lose them all.
+    keepAside(file.errorString());
     return;
   }
   const QByteArray bytes = file.readAll();
@@ -134,14 +138,19 @@ void FilePreferences::load() {
     replaceAll(std::move(values));
     return;
   }
+  keepAside(error);
+}
+
+void FilePreferences::keepAside(const QString& reason) {
   // Keep the unreadable file for the person (or a newer build) rather than overwrite it.
   QString aside = path_ + ".corrupt";
   for (int n = 1; QFileInfo::exists(aside); ++n) aside = QStringLiteral("%1.corrupt-%2").arg(path_).arg(n);
   const bool moved = QFile::rename(path_, aside);
   // Never overwrite a file we could not keep a copy of.
   writable_ = moved;
-  logLine(QStringLiteral("[ZQ-Mac][Preferences] Unreadable preferences (%1) %2 to %3; starting empty")
-              .arg(error, moved ? QStringLiteral("moved") : QStringLiteral("could not be moved"), aside));
+  logLine(QStringLiteral("[ZQ-Mac][Preferences] Unreadable preferences (%1) %2 to %3; starting empty%4")
+              .arg(reason, moved ? QStringLiteral("moved") : QStringLiteral("could not be moved"), aside,
+                   moved ? QString() : QStringLiteral(", and nothing will be written")));
 }
 
 void FilePreferences::persist(const Values& values) {
