@@ -12,6 +12,7 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/preferences/LocalRewriteStore.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
@@ -25,6 +26,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11Workspace.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(platform::BuildInfo::kBundleIdentifier);
 
   platform::QtScheduler scheduler;
+  // What an earlier build left readable by others (history, settings) becomes the owner's alone.
+  platform::PrivateFiles::tightenExisting(
+      {platform::Paths::configDir(), platform::Paths::dataDir(), platform::Paths::stateDir()});
   platform::FilePreferences preferences(platform::Paths::preferencesFile());
   platform::NotificationCenter notifications(scheduler);
   platform::Platform platform{&scheduler, &preferences, &notifications};
@@ -164,6 +169,8 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  // The history store outlives main(); its queue must not run work against the scheduler below.
+  LocalRewriteStore::stopShared();
   CaptureCascade::setShared(nullptr);
   ClipboardCapture::setShared(nullptr);
   KeyboardInput::setShared(nullptr);

@@ -1,9 +1,7 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <limits>
 
@@ -12,6 +10,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/Preferences.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {
@@ -167,16 +166,9 @@ void BundleIDConfigurationService::saveConfiguration() {
   }
   const QByteArray text = snapshot.toJson();
 
-  const QString directory = QFileInfo(configFilePath_).absolutePath();
-  if (!QDir().mkpath(directory)) {
-    logLine(kLogPrefix + "Error saving configuration: could not create folder " + directory);
-    return;
-  }
   if (unreadableFilePending_ && !moveUnreadableFileAside()) return;
-
-  QSaveFile file(configFilePath_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    logLine(kLogPrefix + "Error saving configuration: " + file.errorString());
+  if (const auto error = platform::PrivateFiles::saveAtomically(configFilePath_, text)) {
+    logLine(kLogPrefix + "Error saving configuration: " + *error);
     return;
   }
   logLine(kLogPrefix + QStringLiteral("Saved configuration with %1 entries").arg(snapshot.bundleIDs.size()));

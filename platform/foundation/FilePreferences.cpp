@@ -1,14 +1,13 @@
 #include "platform/foundation/FilePreferences.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "platform/foundation/LogLine.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace zq::platform {
 namespace {
@@ -158,12 +157,9 @@ void FilePreferences::persist(const Values& values) {
     lastWriteOk_ = false;
     return;
   }
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  lastWriteOk_ = file.open(QIODevice::WriteOnly) && file.write(encode(values)) >= 0 && file.commit();
-  if (!lastWriteOk_) {
-    logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not write %1: %2").arg(path_, file.errorString()));
-  }
+  const auto error = PrivateFiles::saveAtomically(path_, encode(values));
+  lastWriteOk_ = !error;
+  if (error) logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not write %1: %2").arg(path_, *error));
 }
 
 bool FilePreferences::synchronize() { return lastWriteOk_; }
