@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "platform/desktop/Pasteboard.h"
 
@@ -8,13 +9,17 @@ class QClipboard;
 
 namespace zq::platform {
 
-// The clipboard through QClipboard. Changes made by other applications reach us as the event
-// loop runs, so whoever waits for the change count must keep serving the loop.
+// The clipboard and PRIMARY through QClipboard. Changes made by other applications reach us as
+// the event loop runs, so whoever waits for the change count must keep serving the loop. Which
+// process owns PRIMARY is not Qt's to tell: the window system's answer is handed in.
 class QtPasteboard final : public QObject, public Pasteboard {
   Q_OBJECT
 
  public:
+  using OwnerLookup = std::function<std::optional<int64_t>()>;
+
   explicit QtPasteboard(QObject* parent = nullptr);
+  explicit QtPasteboard(OwnerLookup primaryOwner, QObject* parent = nullptr);
 
   int64_t changeCount() override { return changeCount_; }
   std::optional<QString> string() override;
@@ -22,9 +27,13 @@ class QtPasteboard final : public QObject, public Pasteboard {
   void setString(const QString& text) override;
   Contents contents() override;
   void setContents(const Contents& contents) override;
+  std::optional<QString> primaryString() override;
+  void setPrimaryString(const QString& text) override;
+  std::optional<int64_t> primaryOwnerProcess() override;
 
  private:
   QClipboard* clipboard_;
+  OwnerLookup primaryOwner_;
   int64_t changeCount_ = 0;
 };
 

@@ -14,7 +14,8 @@ namespace zq::platform {
 
 // Synthetic keyboard through the XTest extension, on a connection of its own.
 // - Keys are translated by X11KeyTranslation; terminals (by the active window's WM_CLASS unless
-//   the owner supplies its own test) get Ctrl+Shift+C/V.
+//   the owner supplies its own test) get Ctrl+Shift+C/V, the xterm family no copy keystroke and
+//   Shift+Insert to paste.
 // - Modifiers the person still holds are released around each synthetic key press and pressed
 //   again afterwards, so a hot key's Shift does not turn Ctrl+V into Ctrl+Shift+V.
 // - Text is typed code point by code point; a character the keymap lacks is typed by mapping it
@@ -23,8 +24,8 @@ namespace zq::platform {
 class XTestKeyboardSynth final : public KeyboardSynth {
  public:
   struct Options {
-    // Whether the application in front is a terminal; empty: judge by the active window.
-    std::function<bool()> terminalInFront;
+    // How the application in front copies and pastes; empty: judge by the active window.
+    std::function<FrontChords()> frontChords;
   };
   // How long a borrowed spare keycode keeps its character after the last use.
   static constexpr std::chrono::milliseconds kSpareKeycodeRestoreDelay{500};
@@ -42,6 +43,7 @@ class XTestKeyboardSynth final : public KeyboardSynth {
 
   bool post(const Event& event) override;
   uint64_t heldModifiers() override;
+  FrontChords frontChords() override;
   void pause(std::chrono::microseconds duration) override;
 
   // Gives every borrowed spare keycode back at once.
@@ -52,7 +54,6 @@ class XTestKeyboardSynth final : public KeyboardSynth {
     unsigned keycode = 0;
     bool shift = false;
   };
-  bool terminalInFront();
   void loadKeyboardMapping();
   unsigned keycodeForKeysym(uint32_t keysym);
   std::optional<KeyStroke> strokeForKeysym(uint32_t keysym);
