@@ -15,6 +15,7 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/preferences/LocalRewriteStore.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
 #include "app/shell/AppDelegate.h"
@@ -33,6 +34,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11HotKeyBackend.h"
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(platform::BuildInfo::kBundleIdentifier);
 
   platform::QtScheduler scheduler;
+  // What an earlier build left readable by others (history, settings) becomes the owner's alone.
+  platform::PrivateFiles::tightenExisting(
+      {platform::Paths::configDir(), platform::Paths::dataDir(), platform::Paths::stateDir()});
   platform::FilePreferences preferences(platform::Paths::preferencesFile());
   platform::NotificationCenter notifications(scheduler);
   platform::Platform platform{&scheduler, &preferences, &notifications};
@@ -214,6 +219,8 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  // The history store outlives main(); its queue must not run work against the scheduler below.
+  LocalRewriteStore::stopShared();
   OverlayEngine::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
