@@ -11,6 +11,7 @@
 #include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
+#include "app/diff/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
   overlayServices.workspace = &workspace;
   overlayServices.accessibility = &accessibility;
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
+  overlayServices.makeReviewView = ReviewViewFactory::make(
+      {&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr, trackEvent});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
