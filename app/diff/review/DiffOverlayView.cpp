@@ -51,7 +51,8 @@ DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services,
   outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
   card_ = new QWidget(this);
   card_->setMaximumWidth(kMaxCardWidth);
-  outer->addWidget(card_, 0, Qt::AlignTop | Qt::AlignLeft);
+  // The card takes the width it is given, up to its maximum, at the top.
+  outer->addWidget(card_, 0, Qt::AlignTop);
   auto* stack = new QVBoxLayout(card_);
   stack->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   stack->setSpacing(kSectionSpacing);

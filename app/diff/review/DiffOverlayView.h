@@ -67,6 +67,7 @@ class DiffOverlayView : public QWidget {
   ~DiffOverlayView() override;
 
   DiffOverlayActions& actions() { return actions_; }
+  QWidget* card() const { return card_; }
   ReviewTitleRow* titleRow() const { return titleRow_; }
   ReviewStatusBox* statusBox() const { return statusBox_; }
   QScrollArea* diffArea() const { return diffArea_; }

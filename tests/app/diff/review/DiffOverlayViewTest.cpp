@@ -89,7 +89,11 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   EXPECT_FALSE(view->statusBox()->isVisible());
   EXPECT_TRUE(view->diffArea()->isVisible());
   EXPECT_TRUE(view->actionBar()->applyButton()->isEnabled());
-  EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural +1");  // a card narrower than 500
+  // The card fills the window inside its 60 margins: between 500 and 600 wide here, room for
+  // two trait names.
+  EXPECT_EQ(view->card()->width(), view->width() - 2 * DiffOverlayView::kOuterPadding);
+  ASSERT_EQ(DiffOverlayView::maxShownTraits(view->card()->width()), 2);
+  EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural, Friendly");
   EXPECT_GE(view->diffArea()->height(), 40);
   testsupport::Screenshots::save(*view, "review-window-review");
   const int reviewDiffHeight = view->diffArea()->height();
@@ -115,6 +119,7 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   QApplication::processEvents();
   EXPECT_EQ(view->diffArea()->height(), reviewDiffHeight);
   expectRowsStacked("removed shown again");
+  testsupport::Screenshots::save(*view, "review-window-removed-shown-again");
 
   model.setIsContentLoading(true);
   view->actions().copyButtonAction();

@@ -9,6 +9,7 @@
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePasteboard.h"
 #include "tests/app/rewrite/OverlayFixture.h"
+#include "tests/support/Screenshots.h"
 
 namespace zq {
 namespace {
@@ -67,6 +68,10 @@ class ReviewShortcutsTest : public testsupport::OverlayFixture {
 TEST_F(ReviewShortcutsTest, TheEngineShowsTheReviewViewWithItsMonitors) {
   open();
   ASSERT_TRUE(view());
+  // Without compositing the card fills the panel: no room left for shadows.
+  EXPECT_EQ(view()->geometry(), engine->diffWindow()->rect());
+  EXPECT_GE(engine->diffWindow()->width(), 480);
+  testsupport::Screenshots::save(*engine->diffWindow(), "review-window-in-panel");
   EXPECT_EQ(monitor.globalKeyMonitorCount(), 1u);
   EXPECT_EQ(monitor.localKeyMonitorCount(), 1u);
   engine->closeDiff();
