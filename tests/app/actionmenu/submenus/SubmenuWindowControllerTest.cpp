@@ -93,7 +93,7 @@ TEST_F(SubmenuTest, OpensBelowTheAnchorAsATransientOfItsWindow) {
   EXPECT_EQ(monitor.globalMonitorCount(), 1u);
 
   // The panel follows its parent's moves.
-  window.move(130, 110);
+  window.setGeometry(130, 110, 400, 300);
   QCoreApplication::processEvents();
   EXPECT_EQ(controller.window()->pos(), QPoint(150, 174));
 }
