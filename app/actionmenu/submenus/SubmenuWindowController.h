@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/actionmenu/submenus/SubmenuPanel.h"
 #include "app/actionmenu/submenus/SubmenuServices.h"
 #include "platform/desktop/InputMonitor.h"
 #include "platform/desktop/Screens.h"
@@ -14,7 +15,6 @@
 
 namespace zq {
 
-class SubmenuPanel;
 
 // One submenu panel next to a control (its anchor): found on screen with a few quick retries
 // while the anchor is not laid out yet, shown below or beside it as a floating panel that is a
