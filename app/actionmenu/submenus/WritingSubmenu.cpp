@@ -57,6 +57,7 @@ void WritingSubmenu::build() {
   headerLabel_->setPalette(captionPalette);
   headerLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   headerRow->addWidget(headerLabel_, 1);
+  headerLabel_->installEventFilter(this);
   closeButton_ = new ResetButton(QStringLiteral("xmark"), header_);
   connect(closeButton_, &QAbstractButton::clicked, this, [this] { handleClose(); });
   headerRow->addWidget(closeButton_);
@@ -87,7 +88,7 @@ void WritingSubmenu::build() {
   stack_->addWidget(footer_);
 
   connect(&state_, &SubmenuTraitState::changed, this, [this] {
-    headerLabel_->setText(headerText());
+    headerLabel_->setText(headerLabel_->fontMetrics().elidedText(headerText(), Qt::ElideRight, headerLabel_->width()));
     refreshChecks();
   });
   headerLabel_->setText(headerText());
@@ -121,7 +122,7 @@ void WritingSubmenu::rebuildOptions() {
     options_ = list;
   }
   stack_->insertWidget(1, options_);
-  headerLabel_->setText(headerText());
+  headerLabel_->setText(headerLabel_->fontMetrics().elidedText(headerText(), Qt::ElideRight, headerLabel_->width()));
   if (lastCount_ >= 0 && lastCount_ != rows_.size()) contentSizeChanged();
   lastCount_ = int(rows_.size());
 }
@@ -154,6 +155,10 @@ void WritingSubmenu::showEvent(QShowEvent* event) {
 bool WritingSubmenu::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && (watched == header_ || watched == footer_)) {
     chromeMeasured(watched == header_, static_cast<QWidget*>(watched)->height());
+  }
+  // One line, truncated at the tail.
+  if (event->type() == QEvent::Resize && watched == headerLabel_) {
+    headerLabel_->setText(headerLabel_->fontMetrics().elidedText(headerText(), Qt::ElideRight, headerLabel_->width()));
   }
   return QWidget::eventFilter(watched, event);
 }
