@@ -95,9 +95,9 @@ void MenuRow::paintEvent(QPaintEvent*) {
     const QRect frame(content.right() - kSymbolFrame + 1, content.center().y() - kSymbolFrame / 2, kSymbolFrame,
                       kSymbolFrame);
     const QSize logical = image.size() / image.devicePixelRatio();
-    painter.drawPixmap(QRect(QPoint(frame.center().x() - logical.width() / 2, frame.center().y() - logical.height() / 2),
-                             logical),
-                       image);
+    painter.drawPixmap(
+        QRect(QPoint(frame.center().x() - logical.width() / 2, frame.center().y() - logical.height() / 2), logical),
+        image);
   }
 }
 

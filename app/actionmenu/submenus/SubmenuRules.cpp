@@ -87,14 +87,10 @@ std::optional<QString> SubmenuRules::professionTooltipText(const DesiredWritingP
 
 std::optional<TooltipAnchorID> SubmenuRules::traitAnchor(const QString& traitID) {
   static const std::pair<const char*, TooltipAnchorID> kAnchors[] = {
-      {"clear", TooltipAnchorID::traitClear},
-      {"natural", TooltipAnchorID::traitNatural},
-      {"concise", TooltipAnchorID::traitConcise},
-      {"detailed", TooltipAnchorID::traitDetailed},
-      {"simple", TooltipAnchorID::traitSimple},
-      {"accurate", TooltipAnchorID::traitAccurate},
-      {"friendly", TooltipAnchorID::traitFriendly},
-      {"professional", TooltipAnchorID::traitProfessional},
+      {"clear", TooltipAnchorID::traitClear},           {"natural", TooltipAnchorID::traitNatural},
+      {"concise", TooltipAnchorID::traitConcise},       {"detailed", TooltipAnchorID::traitDetailed},
+      {"simple", TooltipAnchorID::traitSimple},         {"accurate", TooltipAnchorID::traitAccurate},
+      {"friendly", TooltipAnchorID::traitFriendly},     {"professional", TooltipAnchorID::traitProfessional},
       {"persuasive", TooltipAnchorID::traitPersuasive},
   };
   for (const auto& [id, anchor] : kAnchors) {

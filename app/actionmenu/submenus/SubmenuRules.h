@@ -25,7 +25,7 @@ class SubmenuRules {
 
   // The catalogue's ids with the selected one moved to the front (exact match), else unchanged.
   static std::vector<QString> makeSessionOrderedProfessionIDs(const std::vector<DesiredWritingProfession>& catalogue,
-                                                             const QString& selectedID);
+                                                              const QString& selectedID);
 
   // Selected traits first, each group in the base order.
   static std::vector<DesiredWritingTrait> selectedFirst(const std::vector<DesiredWritingTrait>& base,

@@ -24,7 +24,8 @@ SubmenuStores SubmenuStores::shared() {
     DesiredWritingProfessionStore::shared().selectProfession(id, track);
   };
   stores.storedProfessionID = []() -> std::optional<QString> {
-    return platform::Platform::current().preferences->stringValue(DesiredWritingProfessionStore::kSelectedProfessionKey);
+    return platform::Platform::current().preferences->stringValue(
+        DesiredWritingProfessionStore::kSelectedProfessionKey);
   };
   stores.resolvedBundleID = [] { return zq::resolvedBundleID(); };
   stores.setProfession = [](const QString& professionID, const QString& bundleID) {

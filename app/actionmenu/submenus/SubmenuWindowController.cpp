@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QScreen>
 #include <QLayout>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QWindow>
 #include <cmath>
 
@@ -37,13 +37,12 @@ SubmenuWindowController::~SubmenuWindowController() {
 }
 
 bool SubmenuWindowController::isUsableScreenRect(const QRectF& rect) {
-  const bool finite = std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-                      std::isfinite(rect.height());
+  const bool finite =
+      std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) && std::isfinite(rect.height());
   return finite && rect.width() > 0 && rect.height() > 0;
 }
 
-QPointF SubmenuWindowController::panelOrigin(int placement, const QRectF& anchor, QSizeF size,
-                                             const QRectF& visible) {
+QPointF SubmenuWindowController::panelOrigin(int placement, const QRectF& anchor, QSizeF size, const QRectF& visible) {
   const double w = size.width();
   const double h = size.height();
   double x = placement == kPlacementBelow ? minX(anchor) : maxX(anchor) - kBesideOverlap;
@@ -207,6 +206,8 @@ void SubmenuWindowController::setPanelFrame(const QRectF& frame) {
   if (!window_) return;
   const QRectF qt = services_.screens->toTopLeft(frame);
   services_.panels->setFrame(*window_, QRect(qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height())));
+  // Without a compositing manager the rounded chrome needs a window mask.
+  services_.panels->applyRoundedShape(*window_, kCornerRadius);
 }
 
 void SubmenuWindowController::removeEventMonitors() {
@@ -251,8 +252,8 @@ std::optional<double> SubmenuWindowController::availableSubmenuHeight(QWidget* a
   if (!screen) screen = services_.screens->mainScreen();
   if (!screen) return std::nullopt;
   if ((anchor->width() <= 0 || anchor->height() <= 0) && window->layout()) window->layout()->activate();
-  const QRectF rect = services_.screens->fromTopLeft(
-      QRectF(QPointF(anchor->mapToGlobal(QPoint(0, 0))), QSizeF(anchor->size())));
+  const QRectF rect =
+      services_.screens->fromTopLeft(QRectF(QPointF(anchor->mapToGlobal(QPoint(0, 0))), QSizeF(anchor->size())));
   const double edge = placement == kPlacementBelow ? minY(rect) : maxY(rect) + kBesideOverlap;
   const double room = edge - minY(screen->visibleFrame);
   if (!std::isfinite(room) || room <= 0) return std::nullopt;

@@ -15,7 +15,6 @@
 
 namespace zq {
 
-
 // One submenu panel next to a control (its anchor): found on screen with a few quick retries
 // while the anchor is not laid out yet, shown below or beside it as a floating panel that is a
 // transient of the anchor's window and follows its moves, and closed by any click elsewhere, in
@@ -30,6 +29,7 @@ class SubmenuWindowController : public QObject {
   static constexpr platform::Millis kRetryDelay{30};
   static constexpr int kLevel = 101;
   static constexpr double kBesideOverlap = 10;
+  static constexpr double kCornerRadius = 10;  // of the submenu chrome
 
   struct AnchorInfo {
     QWidget* window = nullptr;
@@ -48,8 +48,7 @@ class SubmenuWindowController : public QObject {
 
   // Shows content next to the anchor, replacing what was shown. placement 1 opens below the
   // anchor, any other value beside its right edge; callers pass attempt 0.
-  void show(QWidget* anchor, int placement, int attempt, ContentFactory content,
-            std::function<void()> onDismiss = {});
+  void show(QWidget* anchor, int placement, int attempt, ContentFactory content, std::function<void()> onDismiss = {});
   // Closes the panel and calls the dismiss handler once; safe at any time.
   void dismiss();
   // A panel exists, is visible and is attached to the anchor's window.

@@ -10,8 +10,8 @@ namespace {
 constexpr int kCheckmarkPixelSize = 13;
 }  // namespace
 
-TraitsSubmenu::TraitsSubmenu(SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events,
-                             Actions actions, Host host, QWidget* parent)
+TraitsSubmenu::TraitsSubmenu(SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events, Actions actions,
+                             Host host, QWidget* parent)
     : WritingSubmenu(tr("Writing Traits for "), 9, QStringLiteral("Trait"),
                      tr("Open feedback to suggest a new writing trait"), state, std::move(stores), std::move(events),
                      std::move(host), parent),
@@ -20,7 +20,8 @@ TraitsSubmenu::TraitsSubmenu(SubmenuTraitState& state, SubmenuStores stores, Usa
 }
 
 std::vector<DesiredWritingTrait> TraitsSubmenu::displayedTraits() const {
-  const std::vector<DesiredWritingTrait> base = stores_.orderedTraits ? stores_.orderedTraits() : std::vector<DesiredWritingTrait>{};
+  const std::vector<DesiredWritingTrait> base =
+      stores_.orderedTraits ? stores_.orderedTraits() : std::vector<DesiredWritingTrait>{};
   return SubmenuRules::displayedTraits(base, state_.selectedTraitIDs, sessionOrder_);
 }
 
@@ -69,10 +70,8 @@ void TraitsSubmenu::send(const QString& event, QMap<QString, QString> properties
 }
 
 void TraitsSubmenu::toggleTrait(const QString& traitID, bool on) {
-  send(QStringLiteral("action_menu_trait_toggled"), {{"traitId", traitID},
-                                                      {"control", "trait_toggle"},
-                                                      {"control_type", "row"},
-                                                      {"state", on ? "on" : "off"}});
+  send(QStringLiteral("action_menu_trait_toggled"),
+       {{"traitId", traitID}, {"control", "trait_toggle"}, {"control_type", "row"}, {"state", on ? "on" : "off"}});
   if (on) {
     state_.selectedTraitIDs.insert(traitID);
   } else {

@@ -21,8 +21,8 @@ class TraitsSubmenu : public WritingSubmenu {
     std::function<void()> onSuggestTrait;
   };
 
-  TraitsSubmenu(SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events, Actions actions,
-                Host host, QWidget* parent = nullptr);
+  TraitsSubmenu(SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events, Actions actions, Host host,
+                QWidget* parent = nullptr);
 
   std::vector<DesiredWritingTrait> displayedTraits() const;
   const std::vector<QString>& sessionOrderedTraitIDs() const { return sessionOrder_; }

@@ -77,8 +77,8 @@ void WritingSubmenu::build() {
   auto* buttonRow = new QHBoxLayout;
   buttonRow->setContentsMargins(kHeaderPadding, kFooterTop, kHeaderPadding, kFooterBottom);
   buttonRow->setSpacing(8);
-  saveButton_ = new StyledButton(tr("Save & Refresh"),
-                                 ProminentButtonStyle{SystemColors::accent(), kSaveCornerRadius}, footer_);
+  saveButton_ =
+      new StyledButton(tr("Save & Refresh"), ProminentButtonStyle{SystemColors::accent(), kSaveCornerRadius}, footer_);
   saveButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   saveButton_->setContentsMargins(0, kSaveVerticalPadding, 0, kSaveVerticalPadding);
   connect(saveButton_, &QAbstractButton::clicked, this, [this] { handleSaveAndRefresh(); });

@@ -51,8 +51,7 @@ class WritingSubmenu : public QWidget {
 
  protected:
   WritingSubmenu(QString headerPrefix, int headerTrailingPadding, QString suggestNoun, QString suggestHint,
-                 SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events, Host host,
-                 QWidget* parent);
+                 SubmenuTraitState& state, SubmenuStores stores, UsageEventReporter events, Host host, QWidget* parent);
   // Called once from the subclass's constructor, when its own fields are ready.
   void build();
 

@@ -37,14 +37,14 @@ QStringList ids(const auto& items) {
 QStringList ids(const std::vector<QString>& items) { return QStringList(items.begin(), items.end()); }
 
 TEST(TraitRowOrder, SelectedFirstThenFixedForTheShowing) {
-  const auto catalogue = traits({"clear", "natural", "concise", "detailed", "simple", "accurate", "friendly",
-                                 "professional", "persuasive"});
+  const auto catalogue = traits(
+      {"clear", "natural", "concise", "detailed", "simple", "accurate", "friendly", "professional", "persuasive"});
   EXPECT_EQ(ids(SubmenuRules::displayedTraits(catalogue, {"natural", "friendly"}, {})),
             QStringList({"natural", "friendly", "clear", "concise", "detailed", "simple", "accurate", "professional",
                          "persuasive"}));
   // The store orders by the application's usage (concise 5, clear 2); selected {natural} first.
-  const auto byUsage = traits({"concise", "clear", "natural", "detailed", "simple", "accurate", "friendly",
-                               "professional", "persuasive"});
+  const auto byUsage = traits(
+      {"concise", "clear", "natural", "detailed", "simple", "accurate", "friendly", "professional", "persuasive"});
   EXPECT_EQ(ids(SubmenuRules::displayedTraits(byUsage, {"natural"}, {})),
             QStringList({"natural", "concise", "clear", "detailed", "simple", "accurate", "friendly", "professional",
                          "persuasive"}));
@@ -82,9 +82,10 @@ TEST(SubmenuListHeight, Table) {
     bool scrolls;
   };
   const Case cases[] = {
-      {300, 30, 60, 8, 200, true},     {300, 30, 60, 7, 200, false},  {300, 40, 70, 9, 180, true},
-      {200, 30, 60, 5, 100, true},     {300, 30, 60, 5, 200, false},  {239.5, 40, 50, 5, 139.5, false},
-      {20, 30, 60, 1, 1, true},        {std::nullopt, 30, 60, 50, std::nullopt, false},
+      {300, 30, 60, 8, 200, true},  {300, 30, 60, 7, 200, false},
+      {300, 40, 70, 9, 180, true},  {200, 30, 60, 5, 100, true},
+      {300, 30, 60, 5, 200, false}, {239.5, 40, 50, 5, 139.5, false},
+      {20, 30, 60, 1, 1, true},     {std::nullopt, 30, 60, 50, std::nullopt, false},
   };
   for (const Case& c : cases) {
     const auto max = SubmenuRules::optionsMaxHeight(c.available, c.top, c.bottom);

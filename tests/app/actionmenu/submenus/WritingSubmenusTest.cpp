@@ -43,8 +43,8 @@ struct Event {
 class SubmenuFixture : public ::testing::Test {
  protected:
   SubmenuFixture() {
-    for (const char* id : {"clear", "natural", "concise", "detailed", "simple", "accurate", "friendly",
-                           "professional", "persuasive"}) {
+    for (const char* id :
+         {"clear", "natural", "concise", "detailed", "simple", "accurate", "friendly", "professional", "persuasive"}) {
       QString label = QString::fromLatin1(id);
       label[0] = label[0].toUpper();
       catalogue.push_back({id, label, QStringLiteral("- %1: Write %2.").arg(label, id), false});
@@ -153,12 +153,11 @@ TEST_F(SubmenuFixture, TraitControlsSendTheirEventThenActInOrder) {
   for (const Event& e : sent) names << e.name;
   EXPECT_EQ(names, QStringList({"action_menu_traits_save_and_refresh_pressed", "action_menu_suggest_trait_pressed",
                                 "action_menu_traits_done_pressed"}));
-  EXPECT_EQ(sent[1].properties,
-            (QMap<QString, QString>{{"category", "feature"},
-                                    {"source", "status_item"},
-                                    {"surface", "action_menu.traits"},
-                                    {"control", "suggest_trait"},
-                                    {"control_type", "submenu_item"}}));
+  EXPECT_EQ(sent[1].properties, (QMap<QString, QString>{{"category", "feature"},
+                                                        {"source", "status_item"},
+                                                        {"surface", "action_menu.traits"},
+                                                        {"control", "suggest_trait"},
+                                                        {"control_type", "submenu_item"}}));
   bundle.reset();
   menu.closeButton()->click();
   EXPECT_FALSE(sent.back().host);
@@ -226,10 +225,8 @@ TEST_F(SubmenuFixture, ProfessionControlsCallSaveRefreshAndCloseInOrder) {
 
   // A catalogue that grows while open lists the newcomer last and asks for a refit.
   int sizeChanges = 0;
-  ProfessionalWritingStyleSubmenu growing(state, stores, events, {}, {std::nullopt, std::nullopt, [&] {
-                                                                        ++sizeChanges;
-                                                                      }},
-                                          {"legal"});
+  ProfessionalWritingStyleSubmenu growing(state, stores, events, {},
+                                          {std::nullopt, std::nullopt, [&] { ++sizeChanges; }}, {"legal"});
   professions.push_back({"creative", "Creative", std::nullopt});
   growing.rebuildOptions();
   EXPECT_EQ(rowTexts(growing.rows()).last(), "creative");
