@@ -7,11 +7,15 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
+#include "app/accessibility/RecordingHighlighter.h"
+#include "app/accessibility/TextWriter.h"
+#include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/preferences/LocalRewriteStore.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
 #include "app/shell/AppDelegate.h"
@@ -30,6 +34,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11Compositing.h"
@@ -68,6 +73,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(platform::BuildInfo::kBundleIdentifier);
 
   platform::QtScheduler scheduler;
+  // What an earlier build left readable by others (history, settings) becomes the owner's alone.
+  platform::PrivateFiles::tightenExisting(
+      {platform::Paths::configDir(), platform::Paths::dataDir(), platform::Paths::stateDir()});
   platform::FilePreferences preferences(platform::Paths::preferencesFile());
   platform::NotificationCenter notifications(scheduler);
   platform::Platform platform{&scheduler, &preferences, &notifications};
@@ -99,6 +107,13 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
+  // Writing back. The highlight over written text is kept, not shown, until the overlay's
+  // annotator is wired in.
+  RecordingHighlighter writtenTextHighlighter;
+  WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
+  WriteGuard::setShared(&writeGuard);
+  TextWriter textWriter(writeGuard);
+  TextWriter::setShared(&textWriter);
 
   // The writing preferences learn about other applications from the same workspace, and about
   // the document open in a browser from the accessibility host key.
@@ -204,7 +219,11 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  // The history store outlives main(); its queue must not run work against the scheduler below.
+  LocalRewriteStore::stopShared();
   OverlayEngine::setShared(nullptr);
+  TextWriter::setShared(nullptr);
+  WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);
   ClipboardCapture::setShared(nullptr);
   KeyboardInput::setShared(nullptr);

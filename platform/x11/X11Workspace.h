@@ -32,6 +32,7 @@ class X11Workspace final : public Workspace {
   bool activate(qint64 processIdentifier) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
+  LaunchResult openApplication(const DesktopEntry& entry) override;
 
   // The process owning the active window, without resolving its identifier.
   std::optional<qint64> frontmostProcess();
@@ -48,6 +49,7 @@ class X11Workspace final : public Workspace {
   unsigned long serverTime();
   unsigned long atom(const char* name);
   void drainEvents();
+  void drainSoonIfQueued();
 
   Display* display_ = nullptr;
   DesktopEntries* entries_ = nullptr;
@@ -56,6 +58,7 @@ class X11Workspace final : public Workspace {
   std::unique_ptr<QSocketNotifier> notifier_;
   QHash<QByteArray, unsigned long> atoms_;
   qint64 lastFrontPid_ = 0;
+  bool drainScheduled_ = false;
 };
 
 }  // namespace zq::platform
