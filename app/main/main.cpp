@@ -7,7 +7,6 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
-#include "app/accessibility/RecordingHighlighter.h"
 #include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
@@ -16,6 +15,7 @@
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
 #include "app/shell/AppDelegate.h"
@@ -23,8 +23,8 @@
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
-#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtAttentionRequest.h"
+#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
 #include "platform/desktop/SingleInstanceLock.h"
@@ -38,8 +38,8 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11Compositing.h"
-#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11HotKeyBackend.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
 
@@ -107,9 +107,8 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
-  // Writing back. The highlight over written text is kept, not shown, until the overlay's
-  // annotator is wired in.
-  RecordingHighlighter writtenTextHighlighter;
+  // Writing back; the visual annotator highlights what was written.
+  AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
   TextWriter textWriter(writeGuard);
