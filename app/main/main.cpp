@@ -7,7 +7,10 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
+#include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
+#include "app/backend/NetworkStatusMonitor.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
@@ -19,6 +22,7 @@
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -121,7 +125,25 @@ int main(int argc, char** argv) {
   platform::X11HotKeyBackend hotKeys;
   platform::QtAttentionRequest attention;
 
+  // The icon in the tray; its menu reads the shared services at every opening.
+  platform::QtStatusItem statusItem;
+
   AppDelegateServices services;
+  services.statusMenu.statusItem = &statusItem;
+  services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
+  services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };
+  services.statusMenu.isTelemetryEnabled = [] { return BackendAPI::shared().isTelemetryEnabled(); };
+  services.statusMenu.orderedTraits = [] {
+    std::vector<StatusMenuServices::Trait> traits;
+    for (const DesiredWritingTrait& trait : DesiredWritingTraitStore::shared().orderedTraits()) {
+      traits.push_back({trait.id, trait.label});
+    }
+    return traits;
+  };
+  services.statusMenu.desiredTraitIDs = [] { return DesiredWritingTraitStore::shared().desiredWritingTraitIDs(); };
+  services.statusMenu.shareDestinations = [&desktopEntries] {
+    return MessagingShareService::availableDestinations(desktopEntries);
+  };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;

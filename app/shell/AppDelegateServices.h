@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include "app/shell/StatusMenuServices.h"
+
 namespace zq {
 
 namespace platform {
@@ -34,6 +36,9 @@ struct AppDelegateServices {
   platform::AttentionRequest* attentionRequest = nullptr;
   // Null: the shared configuration, made once start-up has passed the single-instance check.
   HotkeyConfigurationService* hotkeyConfiguration = nullptr;
+
+  // The status item and what its menu shows.
+  StatusMenuServices statusMenu;
 
   QString mainBundleIdentifier;
   qint64 processIdentifier = 0;

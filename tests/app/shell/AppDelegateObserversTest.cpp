@@ -69,12 +69,16 @@ TEST_F(ObserverFixture, FrontmostChangeWithoutIdentifierIsIgnored) {
 }
 
 TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
+  StdoutCapture quiet;
+  delegate.statusItem().performClick();
+  ASSERT_TRUE(delegate.statusItem().isMenuOpen());
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::support);
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
   SendFeedbackWindowControllerStandIn* first = delegate.sendFeedbackWindowController();
   EXPECT_EQ(first->category, FeedbackCategory::support);
-  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+  // The open menu was closed before the window came.
+  EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 
   // No object, or an object of another type: the first category; the open window is replaced.
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, QStringLiteral("support"));
@@ -147,10 +151,13 @@ TEST_F(ObserverFixture, MenuAndOnboardingNotificationsLogAndReachTheirHandlers) 
   EXPECT_EQ(out.lines(), (QStringList{"[ZQ-Mac][Action] Open Zenquill Menu via notification invoked",
                                       "[ZQ-Mac] Onboarding closed notification received",
                                       "[ZQ-Mac][Action] Show Mousehole Effect via notification invoked",
-                                      "[ZQ-Mac] App resigned active - closing Action Menu"}));
-  EXPECT_EQ(delegate.statusItem().menuBuildCount, 1);
-  EXPECT_EQ(delegate.statusItem().clickCount, 1);
-  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+                                      "[ZQ-Mac] App resigned active - closing Action Menu",
+                                      "[ZQ-Mac] Action Menu closed — dismissing all submenus",
+                                      "[ZQ-Mac] Action Menu closed — dismissing all submenus"}));
+  // The menu popped up once at the icon; resigning closed it (which cleans up) and then cleaned
+  // up once more itself.
+  EXPECT_EQ(f.statusItem.popUps().size(), 1u);
+  EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 }
 
 TEST_F(ObserverFixture, SessionObserverIsRegisteredOnlyWhereTheSessionCanBeWatched) {
