@@ -74,9 +74,12 @@ void MenuHeaderItemView::paintEvent(QPaintEvent*) {
 
   painter.setPen(SystemColors::secondary().resolve(colours));
   painter.setFont(subtitleFont());
+  // All the room right of the title is the subtitle's; it is cut only when that is too narrow.
   const QRect subtitle = subtitleRect();
-  painter.drawText(subtitle, Qt::AlignRight | Qt::AlignVCenter,
-                   QFontMetrics(subtitleFont()).elidedText(subtitle_, Qt::ElideRight, subtitle.width()));
+  const QRect room(titleRect().right() + 1 + kMinimumTitleSubtitleGap, subtitle.top(),
+                   subtitle.right() - titleRect().right() - kMinimumTitleSubtitleGap, subtitle.height());
+  painter.drawText(room, Qt::AlignRight | Qt::AlignVCenter,
+                   QFontMetrics(subtitleFont()).elidedText(subtitle_, Qt::ElideRight, room.width()));
 }
 
 void MenuHeaderItemView::mousePressEvent(QMouseEvent* event) {
