@@ -1,13 +1,34 @@
 #include "app/accessibility/AccessibilityAlert.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace zq {
 
+namespace {
+
+// A message box that can be closed without a choice. QMessageBox refuses Escape and the close
+// button unless one of its buttons is the cancel one, and with only one button it takes that
+// one for it; here closing is always its own answer.
+class ClosableMessageBox final : public QMessageBox {
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Cancel)) {
+      reject();
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override { QDialog::closeEvent(event); }
+};
+
+}  // namespace
+
 int AccessibilityAlert::runModal(const AccessibilityAlert& alert) {
-  QMessageBox box;
+  ClosableMessageBox box;
   box.setIcon(QMessageBox::Information);
   box.setText(alert.messageText);
   box.setInformativeText(alert.informativeText);
@@ -21,7 +42,7 @@ int AccessibilityAlert::runModal(const AccessibilityAlert& alert) {
   box.activateWindow();
   box.exec();
   const qsizetype chosen = added.indexOf(box.clickedButton());
-  return chosen < 0 ? 0 : int(chosen);
+  return chosen < 0 ? kDismissed : int(chosen);
 }
 
 }  // namespace zq

@@ -13,8 +13,12 @@ struct AccessibilityAlert {
   QString informativeText;
   QStringList buttons;
 
-  // Shows the alert modally and answers the index of the chosen button (0 for the first; also 0
-  // when the alert was dismissed without a choice).
+  // What a presenter answers when the alert was closed without a button (Escape, the window's
+  // close button): a cancel, never the first button.
+  static constexpr int kDismissed = -1;
+
+  // Shows the alert modally and answers the index of the chosen button (0 for the first), or
+  // kDismissed.
   using Presenter = std::function<int(const AccessibilityAlert&)>;
   // The QMessageBox presenter: raised above other applications' windows and activated first.
   static int runModal(const AccessibilityAlert& alert);

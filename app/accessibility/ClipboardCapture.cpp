@@ -32,6 +32,30 @@ ClipboardCapture::ClipboardCapture(AccessibilityService& service, KeyboardInput&
                                    platform::Pasteboard& pasteboard)
     : service_(service), keyboard_(keyboard), pasteboard_(pasteboard), scheduler_(service.scheduler()) {}
 
+ClipboardCapture::~ClipboardCapture() { stopWatchingForLateCopy(); }
+
+void ClipboardCapture::stopWatchingForLateCopy() {
+  if (lateCopyWatch_) lateCopyWatch_->cancel();
+  lateCopyWatch_.reset();
+}
+
+void ClipboardCapture::watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount) {
+  stopWatchingForLateCopy();
+  const platform::Millis until = scheduler_.now() + kLateCopyWatch;
+  auto item = std::make_shared<platform::WorkItemRef>();
+  *item = scheduler_.every(kCopyPollStep, [this, saved, changeCount, until, item] {
+    if (pasteboard_.changeCount() != changeCount) {
+      pasteboard_.setContents(saved);
+      logLine("[ZQ-Mac][Clipboard] late copy arrived after the capture gave up; clipboard restored");
+    } else if (scheduler_.now() < until) {
+      return;
+    }
+    (*item)->cancel();
+    if (lateCopyWatch_ == *item) lateCopyWatch_.reset();
+  });
+  lateCopyWatch_ = *item;
+}
+
 ClipboardCapture& ClipboardCapture::shared() {
   if (!sharedCapture) {
     std::fputs("ClipboardCapture::shared() used before the composition root installed one\n", stderr);
@@ -90,6 +114,9 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   if (keyboard_.synth().frontChords() == platform::KeyboardSynth::FrontChords::terminalWithoutCopy)
     return readFrontmostPrimary();
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
+  // A late copy of an earlier capture may still come: this capture watches for it now.
+  const bool tookOverWatch = lateCopyWatch_ != nullptr;
+  stopWatchingForLateCopy();
   scheduler_.spinFor(kInitialSpin);
 
   // Everything the person had on the clipboard, not only its text: an image or rich text
@@ -109,7 +136,9 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
     }
   }
 
-  if (pasteboard_.changeCount() != changeCount) pasteboard_.setContents(saved);
+  const bool changed = pasteboard_.changeCount() != changeCount;
+  if (changed) pasteboard_.setContents(saved);
+  if (!changed || tookOverWatch) watchForLateCopy(saved, pasteboard_.changeCount());
 
   if (!copied || copied->isEmpty()) return std::nullopt;
   // The copied text is the person's: its length goes to the log, never the text.

@@ -6,11 +6,8 @@
 
 #include "app/accessibility/CaptureActivationContext.h"
 #include "app/accessibility/CapturedText.h"
-
-namespace zq::platform {
-class Pasteboard;
-class Scheduler;
-}  // namespace zq::platform
+#include "platform/desktop/Pasteboard.h"
+#include "platform/foundation/Scheduler.h"
 
 namespace zq {
 
@@ -30,6 +27,9 @@ class ClipboardCapture {
   static constexpr std::chrono::milliseconds kCopyTimeout{300};
   // Steps of the event loop while waiting for the copy.
   static constexpr std::chrono::milliseconds kCopyPollStep{10};
+  // After a copy that did not come in time, how long a late one is still watched for, so that
+  // it cannot replace the person's clipboard for good.
+  static constexpr std::chrono::milliseconds kLateCopyWatch{1500};
   // Logged, without text or length, when a capture stops because a password field has the focus.
   static inline const QString kSecureFieldFocusedLine =
       QStringLiteral("[ZQ-Mac][Capture] Focused element is a secure text field; not capturing");
@@ -39,6 +39,7 @@ class ClipboardCapture {
       QStringLiteral("[ZQ-Mac][Capture] Text element is a secure text field; not capturing");
 
   ClipboardCapture(AccessibilityService& service, KeyboardInput& keyboard, platform::Pasteboard& pasteboard);
+  ~ClipboardCapture();
   ClipboardCapture(const ClipboardCapture&) = delete;
   ClipboardCapture& operator=(const ClipboardCapture&) = delete;
 
@@ -71,11 +72,15 @@ class ClipboardCapture {
   // kSecureFieldFocusedLine or kSecureFieldResolvedLine once).
   bool refusesSecureFocus();
   std::optional<CapturedText> readFrontmostPrimary();
+  // Puts `saved` back if the clipboard changes within kLateCopyWatch of now.
+  void watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount);
+  void stopWatchingForLateCopy();
 
   AccessibilityService& service_;
   KeyboardInput& keyboard_;
   platform::Pasteboard& pasteboard_;
   platform::Scheduler& scheduler_;
+  platform::WorkItemRef lateCopyWatch_;
 };
 
 }  // namespace zq

@@ -53,8 +53,12 @@ void KeyboardInput::typeText(const QString& text) {
   const qsizetype total = text.size();
   for (qsizetype start = 0; start < total;) {
     qsizetype end = std::min(start + kTypingChunkUnits, total);
-    // Half a surrogate pair cannot be typed: the pair goes into the next chunk whole.
-    if (end < total && end - start > 1 && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) --end;
+    // Half a surrogate pair cannot be typed, and a CR LF cut apart types two line breaks: either
+    // pair goes into the next chunk whole.
+    if (end < total && end - start > 1 &&
+        ((text[end - 1].isHighSurrogate() && text[end].isLowSurrogate()) ||
+         (text[end - 1] == QLatin1Char('\r') && text[end] == QLatin1Char('\n'))))
+      --end;
     synth_.post(Event{Key::A, 0, true, text.mid(start, end - start)});
     synth_.post(Event{Key::A, 0, false, {}});
     start = end;

@@ -40,7 +40,7 @@ class KeyboardInput {
   void pressBackspace();
   void pressPaste();
   // Types the text as key-down events carrying up to kTypingChunkUnits UTF-16 units each, every
-  // one followed by a bare key-up. A chunk never ends inside a surrogate pair.
+  // one followed by a bare key-up. A chunk never ends inside a surrogate pair or a CR LF.
   void typeText(const QString& text);
   // Selects the text that ends at the caret: one Shift+Left per character below
   // kWordModeThreshold characters, else one Option+Shift+Left per word (at most

@@ -12,6 +12,7 @@
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
 #include "app/shell/TooltipManagerStandIn.h"
+#include "platform/desktop/Screens.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -83,8 +84,16 @@ void StatusMenuController::openHeaderLink() {
 }
 
 QList<StatusMenuPlacement::Screen> StatusMenuController::screens() const {
-  if (services_.screens) return services_.screens();
+  if (services_.screenAreas) return services_.screenAreas();
   QList<StatusMenuPlacement::Screen> screens;
+  if (services_.screens) {
+    // The menu is a window: placed in Qt's top-left space, like the icon's rectangle.
+    for (const platform::ScreenInfo& screen : services_.screens->screens()) {
+      screens.append({services_.screens->toTopLeft(screen.frame).toRect(),
+                      services_.screens->toTopLeft(screen.visibleFrame).toRect()});
+    }
+    return screens;
+  }
   for (QScreen* screen : QGuiApplication::screens()) {
     screens.append({screen->geometry(), screen->availableGeometry()});
   }

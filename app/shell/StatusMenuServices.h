@@ -15,8 +15,9 @@
 namespace zq {
 
 namespace platform {
+class Screens;
 class StatusItem;
-}
+}  // namespace platform
 
 // What the status menu reads when it is built. The composition root wires the shared services;
 // tests wire their own. A missing function answers nothing (false, no entries).
@@ -37,7 +38,9 @@ struct StatusMenuServices {
   std::function<std::set<QString>()> desiredTraitIDs;
   std::function<QList<MessagingShareService::Destination>()> shareDestinations;
   // The screens now; unset: the screens Qt knows.
-  std::function<QList<StatusMenuPlacement::Screen>()> screens;
+  platform::Screens* screens = nullptr;
+  // In place of `screens`, for tests that set the screens by hand.
+  std::function<QList<StatusMenuPlacement::Screen>()> screenAreas;
 
   QString shortVersion = QString::fromUtf8(platform::BuildInfo::kShortVersion);
   QString buildNumber = QString::fromUtf8(platform::BuildInfo::kBuildNumber);

@@ -102,20 +102,35 @@ unsigned long X11Workspace::atom(const char* name) {
 
 void X11Workspace::drainEvents() {
   if (!display_) return;
-  bool activeChanged = false;
-  while (XPending(display_)) {
-    XEvent event;
-    XNextEvent(display_, &event);
-    if (event.type == PropertyNotify && event.xproperty.window == root_ &&
-        event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))
-      activeChanged = true;
+  // The requests made here (and anywhere else) can read events off the socket into Xlib's
+  // queue, where the socket notifier never sees them: go on until that queue is empty too.
+  while (XPending(display_) > 0) {
+    bool activeChanged = false;
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == PropertyNotify && event.xproperty.window == root_ &&
+          event.xproperty.atom == atom("_NET_ACTIVE_WINDOW"))
+        activeChanged = true;
+    }
+    if (!activeChanged) continue;
+    const XWindow window = activeWindow();
+    const qint64 pid = window ? processOf(window) : 0;
+    if (pid <= 0 || pid == lastFrontPid_) continue;
+    lastFrontPid_ = pid;
+    Q_EMIT didActivateApplication(applicationFor(window, pid));
   }
-  if (!activeChanged) return;
-  const XWindow window = activeWindow();
-  const qint64 pid = window ? processOf(window) : 0;
-  if (pid <= 0 || pid == lastFrontPid_) return;
-  lastFrontPid_ = pid;
-  Q_EMIT didActivateApplication(applicationFor(window, pid));
+}
+
+void X11Workspace::drainSoonIfQueued() {
+  // A round trip made outside the drain may have moved a pending event into Xlib's queue; the
+  // socket is then empty and the notifier would not fire for it.
+  if (!display_ || drainScheduled_ || XEventsQueued(display_, QueuedAlready) == 0) return;
+  drainScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    drainScheduled_ = false;
+    drainEvents();
+  });
 }
 
 X11Workspace::XWindow X11Workspace::activeWindow() {
@@ -188,19 +203,18 @@ RunningApplication X11Workspace::applicationFor(XWindow window, qint64 pid) {
 
 std::optional<qint64> X11Workspace::frontmostProcess() {
   const XWindow window = activeWindow();
-  if (!window) return std::nullopt;
-  const qint64 pid = processOf(window);
+  const qint64 pid = window ? processOf(window) : 0;
+  drainSoonIfQueued();
   if (pid <= 0) return std::nullopt;
   return pid;
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {
   const XWindow window = activeWindow();
-  if (!window) return std::nullopt;
-  const qint64 pid = processOf(window);
-  if (pid <= 0) return std::nullopt;
-  RunningApplication app = applicationFor(window, pid);
-  QTimer::singleShot(0, this, [this] { drainEvents(); });
+  const qint64 pid = window ? processOf(window) : 0;
+  std::optional<RunningApplication> app;
+  if (pid > 0) app = applicationFor(window, pid);
+  drainSoonIfQueued();
   return app;
 }
 
@@ -213,6 +227,7 @@ QList<RunningApplication> X11Workspace::runningApplications() {
     seen.insert(pid);
     apps.append(applicationFor(window, pid));
   }
+  drainSoonIfQueued();
   return apps;
 }
 
@@ -231,7 +246,10 @@ bool X11Workspace::activate(qint64 processIdentifier) {
   XWindow target = 0;
   for (const XWindow window : clientWindows(true))
     if (processOf(window) == processIdentifier) target = window;
-  if (!target) return false;
+  if (!target) {
+    drainSoonIfQueued();
+    return false;
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = target;
@@ -242,7 +260,7 @@ bool X11Workspace::activate(qint64 processIdentifier) {
   event.xclient.data.l[2] = long(activeWindow());
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display_);
-  QTimer::singleShot(0, this, [this] { drainEvents(); });
+  drainSoonIfQueued();
   return true;
 }
 

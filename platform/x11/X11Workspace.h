@@ -49,6 +49,7 @@ class X11Workspace final : public Workspace {
   unsigned long serverTime();
   unsigned long atom(const char* name);
   void drainEvents();
+  void drainSoonIfQueued();
 
   Display* display_ = nullptr;
   DesktopEntries* entries_ = nullptr;
@@ -57,6 +58,7 @@ class X11Workspace final : public Workspace {
   std::unique_ptr<QSocketNotifier> notifier_;
   QHash<QByteArray, unsigned long> atoms_;
   qint64 lastFrontPid_ = 0;
+  bool drainScheduled_ = false;
 };
 
 }  // namespace zq::platform

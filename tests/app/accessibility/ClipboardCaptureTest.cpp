@@ -60,6 +60,38 @@ TEST_F(ClipboardCaptureTest, CopyAtTheDeadlineStillCountsOneLaterDoesNot) {
   EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
 }
 
+TEST_F(ClipboardCaptureTest, ACopyThatComesAfterTheCaptureGaveUpIsUndone) {
+  keys.setCopyDelay(std::chrono::milliseconds(500));
+  std::optional<CapturedText> result;
+  const QStringList log = logOf([&] {
+    result = clipboard.clipboardCopyWorkflow();
+    platform.scheduler.advance(std::chrono::milliseconds(400));
+  });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(pasteboard.contents(), kPersonsClipboard) << "the host's late copy was undone";
+  EXPECT_TRUE(log.contains("[ZQ-Mac][Clipboard] late copy arrived after the capture gave up; clipboard restored"));
+  for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("hello"))) << line.toStdString();
+
+  // Past the watch, a change is the person's own and stays.
+  keys.setCopyDelay(ClipboardCapture::kCopyTimeout + ClipboardCapture::kLateCopyWatch + std::chrono::milliseconds(200));
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
+  platform.scheduler.advance(ClipboardCapture::kLateCopyWatch + std::chrono::milliseconds(500));
+  EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
+}
+
+TEST_F(ClipboardCaptureTest, ANewCaptureTakesOverTheWatchForALateCopy) {
+  keys.setCopyDelay(std::chrono::milliseconds(500));
+  EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
+  // The next capture starts before the late copy: that copy is then its result, and the
+  // person's clipboard is put back once, by it.
+  keys.setCopyDelay(std::chrono::milliseconds(0));
+  const int writesBefore = pasteboard.writeCount();
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+  platform.scheduler.advance(ClipboardCapture::kLateCopyWatch * 2);
+  EXPECT_EQ(pasteboard.contents(), kPersonsClipboard);
+  EXPECT_LE(pasteboard.writeCount() - writesBefore, 4) << "no restore loop";
+}
+
 TEST_F(ClipboardCaptureTest, ACopyWithoutTextGivesNothingAndThePersonsContentsComeBack) {
   keys.setCopyContents(Pasteboard::Contents{{{QStringLiteral("image/png"), QByteArrayLiteral("other")}}});
   EXPECT_FALSE(clipboard.clipboardCopyWorkflow());

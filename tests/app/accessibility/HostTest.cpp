@@ -1,7 +1,13 @@
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/preferences/BundleIDConfigurationService.h"
@@ -245,6 +251,50 @@ TEST_F(ReaderFixture, EditorPromptDoesNothingOnceShown) {
   alertChoice = 1;  // "OK"
   service.showEditorAccessibilitySupportAlert("Code");
   EXPECT_TRUE(workspace.openedURLs().isEmpty());
+}
+
+TEST_F(ReaderFixture, ClosingTheEditorAlertWithoutAButtonOpensNothing) {
+  alertChoice = AccessibilityAlert::kDismissed;
+  service.showEditorAccessibilitySupportAlert("Code", true);
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_EQ(alerts[0].buttons.first(), "Open Settings");
+  EXPECT_TRUE(workspace.openedURLs().isEmpty()) << "closing is a cancel, not the first button";
+}
+
+// Runs the real alert and, once it is up, does `act` to it; answers what the alert answered.
+int runAlertAnd(const AccessibilityAlert& alert, const std::function<void(QMessageBox*)>& act,
+                const QString& screenshot = {}) {
+  QTimer::singleShot(0, [act, screenshot] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (!screenshot.isEmpty()) {
+      const QString dir = qEnvironmentVariable("ZQ_BINARY_DIR", QDir::tempPath()) + "/screenshots";
+      QDir().mkpath(dir);
+      box->grab().save(dir + "/" + screenshot);
+    }
+    act(box);
+  });
+  return AccessibilityAlert::runModal(alert);
+}
+
+TEST(AccessibilityAlertTest, ClosingWithoutAButtonAnswersDismissedWhateverTheButtons) {
+  const AccessibilityAlert editor{"Enable Editor Accessibility Support", "Turn it on.", {"Open Settings", "OK"}};
+  const AccessibilityAlert single{"Can't read this app", "Use copy and paste.", {"OK"}};
+  auto escape = [](QMessageBox* box) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+  };
+  auto closeWindow = [](QMessageBox* box) { box->close(); };
+  EXPECT_EQ(runAlertAnd(editor, escape, "accessibility-alert-editor.png"), AccessibilityAlert::kDismissed);
+  EXPECT_EQ(runAlertAnd(editor, closeWindow), AccessibilityAlert::kDismissed);
+  EXPECT_EQ(runAlertAnd(single, escape), AccessibilityAlert::kDismissed);
+  EXPECT_EQ(runAlertAnd(single, closeWindow), AccessibilityAlert::kDismissed);
+  auto clickOK = [](QMessageBox* box) {
+    for (QAbstractButton* button : box->buttons())
+      if (button->text() == "OK") button->click();
+  };
+  EXPECT_EQ(runAlertAnd(editor, clickOK), 1);
+  EXPECT_EQ(runAlertAnd(editor, [](QMessageBox* box) { box->defaultButton()->click(); }), 0);
 }
 
 TEST_F(ReaderFixture, GuidanceAlertOffersLearnMoreOnlyWithALink) {

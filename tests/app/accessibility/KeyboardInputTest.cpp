@@ -67,6 +67,28 @@ TEST_F(KeyboardInputTest, AChunkNeverEndsInsideASurrogatePair) {
   EXPECT_EQ(events[0].text + events[2].text, text);
 }
 
+TEST_F(KeyboardInputTest, AChunkNeverEndsBetweenCarriageReturnAndLineFeed) {
+  // Units 512 and 513 (1-based) are one line break; cut apart they would type two.
+  const QString text = QString(511, QLatin1Char('x')) + QStringLiteral("\r\nyz");
+  keyboard.typeText(text);
+  const QList<Event> events = keys.events();
+  ASSERT_EQ(events.size(), 4);
+  EXPECT_EQ(events[0].text, QString(511, QLatin1Char('x')));
+  EXPECT_EQ(events[2].text, QStringLiteral("\r\nyz"));
+
+  // A lone CR at the cut, or a CR LF that fits, is left as it is.
+  keys.clear();
+  const QString lone = QString(511, QLatin1Char('x')) + QStringLiteral("\ryz");
+  keyboard.typeText(lone);
+  ASSERT_EQ(keys.events().size(), 4);
+  EXPECT_EQ(keys.events()[0].text.size(), 512);
+  keys.clear();
+  const QString fits = QString(510, QLatin1Char('x')) + QStringLiteral("\r\nyz");
+  keyboard.typeText(fits);
+  ASSERT_EQ(keys.events().size(), 4);
+  EXPECT_EQ(keys.events()[0].text.size(), 512);
+}
+
 QString words(int count, int minimumCharacters = 0) {
   QStringList list;
   for (int i = 0; i < count; ++i) list << QStringLiteral("w%1").arg(i);

@@ -306,7 +306,7 @@ TEST_F(StatusMenuTest, IconChainTakesTheFirstImageThatLoads) {
 
 TEST_F(StatusMenuTest, ClickPopsTheMenuAtTheIconAndASecondClickClosesIt) {
   f.statusItem.geometry = QRect(700, 0, 24, 24);
-  f.services.screens = [] {
+  f.services.screenAreas = [] {
     return QList<StatusMenuPlacement::Screen>{{QRect(0, 0, 1280, 800), QRect(0, 24, 1280, 776)}};
   };
   f.setUp();

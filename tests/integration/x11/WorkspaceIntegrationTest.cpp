@@ -3,9 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -92,6 +94,32 @@ TEST_F(WorkspaceTest, ActivatesOneHostWhileTheOtherIsInFrontAndAnnouncesIt) {
                         kFrontTimeout));
 
   EXPECT_FALSE(workspace->activate(999999)) << "no window of that process";
+}
+
+TEST_F(WorkspaceTest, SwitchFollowedByAFrontmostQueryIsStillAnnounced) {
+  HostProcess qt;
+  HostProcess gtk;
+  ASSERT_TRUE(qt.start(HostProcess::Toolkit::Qt, kTexts));
+  ASSERT_TRUE(frontIs(qt.pid()));
+  ASSERT_TRUE(gtk.start(HostProcess::Toolkit::Gtk, kTexts));
+  ASSERT_TRUE(frontIs(gtk.pid()));
+  QCoreApplication::processEvents();
+  QSignalSpy spy(workspace.get(), &X11Workspace::didActivateApplication);
+
+  // Another client switches while our loop is not running, so the change waits on our socket;
+  // then one query reads it off the socket into Xlib's queue before the loop sees it.
+  X11Workspace other(&entries);
+  ASSERT_TRUE(other.activate(qt.pid()));
+  QElapsedTimer timer;
+  timer.start();
+  while (other.frontmostProcess() != qt.pid() && timer.elapsed() < kFrontTimeout.count()) QThread::msleep(10);
+  ASSERT_EQ(other.frontmostProcess(), qt.pid()) << "the window manager did not switch";
+  QThread::msleep(200);
+  EXPECT_EQ(workspace->frontmostProcess(), qt.pid());
+
+  EXPECT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, std::chrono::milliseconds(1000)))
+      << "the switch was never announced";
+  if (!spy.isEmpty()) EXPECT_EQ(spy.last().at(0).value<RunningApplication>().processIdentifier, qt.pid());
 }
 
 TEST_F(WorkspaceTest, OpensProgramsByArgumentVectorWithoutAShell) {
