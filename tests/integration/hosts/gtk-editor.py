@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 # A small GTK 3 text editor for integration tests: a single-line and a multi-line field.
 #   gtk-editor.py [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
-# The selection is in UTF-16 units (as the tests count) and applies to the focused field.
+#                 [--refuse TEXT]
+# The selection is in UTF-16 units (as the tests count) and applies to the focused field. With
+# --refuse, both fields refuse every insertion that contains TEXT (as a validating field would).
 # Prints "ready" once the window is shown.
 import argparse
 import sys
@@ -29,6 +31,7 @@ def main():
     parser.add_argument("--multi", default="")
     parser.add_argument("--focus", default="single", choices=["single", "multi"])
     parser.add_argument("--select", default="")
+    parser.add_argument("--refuse", default="")
     args = parser.parse_args()
 
     app = Gtk.Application(application_id=APPLICATION_ID)
@@ -46,6 +49,13 @@ def main():
         scroller = Gtk.ScrolledWindow()
         scroller.set_vexpand(True)
         scroller.add(view)
+        if args.refuse:
+            def refuse(editable, text, *rest):
+                if args.refuse in text:
+                    editable.stop_emission_by_name("insert-text")
+
+            single.connect("insert-text", refuse)
+            view.get_buffer().connect("insert-text", lambda buffer, where, text, length: refuse(buffer, text))
         box.pack_start(single, False, False, 0)
         box.pack_start(scroller, True, True, 0)
         window.add(box)
