@@ -219,6 +219,14 @@ Result AtspiElement::text() const {
   // One method call for the whole text (-1: to the end). The character-count property is not
   // used: libatspi answers a timed-out property read with 0 and no error.
   gchar* raw = atspi_text_get_text(text, 0, -1, &error);
+  if (!failed(error) && raw && !*raw) {
+    // GTK 4's single-line fields answer "to the end" with nothing: ask for the counted length.
+    const gint count = atspi_text_get_character_count(text, &error);
+    if (!failed(error) && count > 0) {
+      g_free(raw);
+      raw = atspi_text_get_text(text, 0, count, &error);
+    }
+  }
   g_object_unref(text);
   if (failed(error) || !raw) {
     g_free(raw);
@@ -391,6 +399,19 @@ Result AtspiElement::copyParameterizedAttributeValue(const QString& attribute, c
   return Result::failure(Error::ParameterizedAttributeUnsupported);
 }
 
+namespace {
+
+bool insertAt(AtspiEditableText* editable, gint position, const QString& text, TextOffsets::Unit unit) {
+  const QByteArray utf8 = text.toUtf8();
+  // Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes.
+  const gint length = unit == TextOffsets::Unit::Utf16 ? gint(text.size()) : gint(utf8.size());
+  GError* error = nullptr;
+  const bool ok = atspi_editable_text_insert_text(editable, position, utf8.constData(), length, &error);
+  return !failed(error) && ok;
+}
+
+}  // namespace
+
 Error AtspiElement::replaceRange(const QString& current, int64_t location, int64_t length, const QString& replacement) {
   const TextOffsets::Unit unit = offsetUnit();
   const auto start = TextOffsets::toToolkit(current, location, unit);
@@ -399,18 +420,26 @@ Error AtspiElement::replaceRange(const QString& current, int64_t location, int64
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(accessible_);
   if (!editable) return Error::AttributeUnsupported;
   GError* error = nullptr;
-  bool ok = true;
-  if (*end > *start) ok = atspi_editable_text_delete_text(editable, *start, *end, &error);
-  if (failed(error)) ok = false;
-  if (ok && !replacement.isEmpty()) {
-    const QByteArray utf8 = replacement.toUtf8();
-    // Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes.
-    const gint insertLength = unit == TextOffsets::Unit::Utf16 ? replacement.size() : utf8.size();
-    ok = atspi_editable_text_insert_text(editable, *start, utf8.constData(), insertLength, &error);
-    if (failed(error)) ok = false;
+  bool deleted = *end > *start;
+  if (deleted && (!atspi_editable_text_delete_text(editable, *start, *end, &error) || failed(error))) {
+    failed(error);
+    g_object_unref(editable);
+    return Error::CannotComplete;
+  }
+  bool inserted = replacement.isEmpty() || insertAt(editable, *start, replacement, unit);
+  if (inserted && deleted && !replacement.isEmpty()) {
+    // Hosts that refuse an insertion (a validator, a filter) still answer success: the text
+    // then reads as it was left by the delete.
+    const QString removed = QString(current).remove(location, length);
+    const Result now = text();
+    inserted = !(now.ok() && *now.string() == removed);
+  }
+  if (!inserted && deleted) {
+    // The replacement is all or nothing: the person's text goes back where it was.
+    insertAt(editable, *start, current.mid(location, length), unit);
   }
   g_object_unref(editable);
-  return ok ? Error::Success : Error::CannotComplete;
+  return inserted ? Error::Success : Error::CannotComplete;
 }
 
 Error AtspiElement::writeValue(const QString& newValue) {
@@ -475,7 +504,10 @@ Error AtspiElement::setAttributeValue(const QString& attribute, const Value& val
     if (!t.ok()) return t.error;
     const Result r = selectedRange(*t.string());
     if (!r.ok()) return r.error;
-    return replaceRange(*t.string(), r.range()->location, r.range()->length, *s);
+    const Error written = replaceRange(*t.string(), r.range()->location, r.range()->length, *s);
+    // A write that did not happen leaves the selection as it was, for whatever is tried next.
+    if (written == Error::CannotComplete && r.range()->length > 0) selectRange(*r.range());
+    return written;
   }
   if (attribute == Attribute::SelectedTextRange) {
     const Range* range = std::get_if<Range>(&value);
