@@ -163,8 +163,8 @@ std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::strokeForKeysym
     }
   }
   KeySym syms[2] = {KeySym(keysym), KeySym(keysym)};
+  // No round trip: the server applies the change before the key events that follow it.
   XChangeKeyboardMapping(display_, int(keycode), 2, syms, 1);
-  XSync(display_, False);
   borrowed_.insert(keysym, keycode);
   borrowOrder_.append(keycode);
   return KeyStroke{keycode, false};
