@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
+#include <memory>
 
 #include "platform/desktop/Pasteboard.h"
 
@@ -8,13 +10,27 @@ class QClipboard;
 
 namespace zq::platform {
 
+class Scheduler;
+class X11SelectionReader;
+
 // The clipboard through QClipboard. Changes made by other applications reach us as the event
 // loop runs, so whoever waits for the change count must keep serving the loop.
+//
+// Saving another application's clipboard is bounded (Qt's own fetch waits 5 s per format): a
+// format that does not arrive in time, or would pass the size bound, is left out and logged by
+// name, and the rest is saved.
 class QtPasteboard final : public QObject, public Pasteboard {
   Q_OBJECT
 
  public:
-  explicit QtPasteboard(QObject* parent = nullptr);
+  // One format of another application's clipboard, every format together, and their size.
+  static constexpr std::chrono::milliseconds kSaveFormatTimeout{250};
+  static constexpr std::chrono::milliseconds kSaveTimeout{1000};
+  static constexpr qint64 kSaveMaxBytes = 16 * 1024 * 1024;
+
+  // Waits while saving serve `scheduler`'s loop; without one, a loop of its own.
+  explicit QtPasteboard(QObject* parent = nullptr, Scheduler* scheduler = nullptr);
+  ~QtPasteboard() override;
 
   int64_t changeCount() override { return changeCount_; }
   std::optional<QString> string() override;
@@ -26,6 +42,7 @@ class QtPasteboard final : public QObject, public Pasteboard {
  private:
   QClipboard* clipboard_;
   int64_t changeCount_ = 0;
+  std::unique_ptr<X11SelectionReader> reader_;
 };
 
 }  // namespace zq::platform
