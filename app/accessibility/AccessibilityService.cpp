@@ -158,13 +158,15 @@ ax::ElementList AccessibilityService::childElements(const ax::ElementRef& elemen
 }
 
 ax::ElementList AccessibilityService::firstChildElements(const ax::ElementRef& element, int64_t maxCount) const {
-  if (!element || maxCount <= 0) return {};
-  const ax::Result r = element->copyParameterizedAttributeValue(Attribute::ChildrenInRange, ax::Range{0, maxCount});
+  return childrenInRange(element, {0, maxCount});
+}
+
+ax::ElementList AccessibilityService::childrenInRange(const ax::ElementRef& element, ax::Range range) const {
+  if (!element || range.length <= 0 || range.location < 0) return {};
+  const ax::Result r = element->copyParameterizedAttributeValue(Attribute::ChildrenInRange, range);
   if (r.error == ax::Error::ParameterizedAttributeUnsupported) {
     // An element that cannot list part of its children lists them all.
-    ax::ElementList all = childElements(element);
-    if (all.size() > maxCount) all.resize(maxCount);
-    return all;
+    return childElements(element).mid(range.location, range.length);
   }
   ax::ElementList children;
   if (const auto list = r.as<ax::ElementList>())
@@ -173,9 +175,13 @@ ax::ElementList AccessibilityService::firstChildElements(const ax::ElementRef& e
   return children;
 }
 
+bool AccessibilityService::isTextElement(const ax::ElementRef& element) const {
+  return AXManager::isSecureTextField(element) || hasTextSignal(element);
+}
+
 ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& element, int maxDepth) const {
   if (!element) return nullptr;
-  if (hasTextSignal(element)) return element;
+  if (isTextElement(element)) return element;
 
   // Breadth first below the element. Visited elements are compared by reference: a descendant
   // reported twice under different references is tested twice, which only costs a read.
@@ -194,7 +200,7 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
     visited.push_back(next.element.get());
     keepAlive.push_back(next.element);
     ++tested;
-    if (hasTextSignal(next.element)) return next.element;
+    if (isTextElement(next.element)) return next.element;
     if (next.depth >= maxDepth) continue;
     // Only as many children as the bound leaves room to test: listing a child costs a request
     // too, and a page element can have thousands.
@@ -205,7 +211,7 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
   // Then up: the element and its nearest ancestors, maxDepth elements in all.
   ax::ElementRef current = element;
   for (int i = 0; i < maxDepth; ++i) {
-    if (hasTextSignal(current)) return current;
+    if (isTextElement(current)) return current;
     if (i + 1 == maxDepth) break;
     current = parentElement(current);
     if (!current) return nullptr;
@@ -216,6 +222,35 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
 ax::ElementRef AccessibilityService::parentElement(const ax::ElementRef& element) const {
   if (!element) return nullptr;
   return element->copyAttributeValue(Attribute::Parent).element();
+}
+
+std::optional<int64_t> AccessibilityService::caretOffset(const ax::ElementRef& element) const {
+  if (!element) return std::nullopt;
+  const auto caret = element->copyAttributeValue(Attribute::CaretOffset).as<double>();
+  if (!caret || *caret < 0) return std::nullopt;
+  return static_cast<int64_t>(*caret);
+}
+
+bool AccessibilityService::selectionSpansSiblings(const ax::ElementRef& element) const {
+  auto isField = [](const ax::ElementRef& e) {
+    const auto role = e->copyAttributeValue(Attribute::Role).string();
+    return role == ax::Role::TextField || role == ax::Role::SecureTextField;
+  };
+  if (!element || isField(element)) return false;
+  const ax::ElementRef parent = parentElement(element);
+  if (!parent) return false;
+  ax::ElementList siblings;
+  if (const auto index = element->copyAttributeValue(Attribute::IndexInParent).as<double>(); index && *index >= 0) {
+    const int64_t first = std::max<int64_t>(static_cast<int64_t>(*index) - kSiblingSelectionReach, 0);
+    siblings = childrenInRange(parent, {first, static_cast<int64_t>(*index) - first + kSiblingSelectionReach + 1});
+  } else {
+    siblings = firstChildElements(parent, kSiblingSelectionScanMax);
+  }
+  for (const ax::ElementRef& sibling : siblings) {
+    if (!sibling || ax::platformEqual(sibling, element) || isField(sibling)) continue;
+    if (const auto range = AXManager::selectedRange(sibling); range && range->length > 0) return true;
+  }
+  return false;
 }
 
 std::optional<QString> AccessibilityService::stringForRange(const ax::ElementRef& element, ax::Range range) const {

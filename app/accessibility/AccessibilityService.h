@@ -57,6 +57,11 @@ class AccessibilityService {
   // large web page can have thousands of elements within three levels, each a synchronous
   // request to its application.
   static constexpr int kResolveSearchMaxElements = 300;
+  // How many siblings on each side of a text element are asked whether they hold part of its
+  // selection (a selection across paragraphs covers the neighbours of its ends).
+  static constexpr int kSiblingSelectionReach = 3;
+  // Siblings listed when the element cannot tell its index among them.
+  static constexpr int kSiblingSelectionScanMax = 64;
   // How many children the debug dump lists per element.
   static constexpr int kDebugDumpMaxChildren = 5;
   // How many characters of a string attribute value the debug dump prints.
@@ -90,10 +95,17 @@ class AccessibilityService {
   ax::ElementList childElements(const ax::ElementRef& element) const;
   // The element that carries the text: the element itself, else the first with a text signal in
   // a breadth-first search maxDepth levels down (at most kResolveSearchMaxElements listed and
-  // tested), else
-  // the element or one of its nearest maxDepth - 1 ancestors with a selection or text.
+  // tested), else the element or one of its nearest maxDepth - 1 ancestors with a selection or
+  // text. A password field counts by its role alone: it answers no text, and must still be
+  // found, so that no route copies from around it.
   ax::ElementRef resolveTextElement(const ax::ElementRef& element, int maxDepth) const;
   ax::ElementRef parentElement(const ax::ElementRef& element) const;
+  // Where the caret stands in UTF-16 units; nothing when the element reports none.
+  std::optional<int64_t> caretOffset(const ax::ElementRef& element) const;
+  // Whether a text object beside the element (same parent) also reports a selection: the
+  // person's selection then spans several objects, and the element's part is not all of it.
+  // Single-line fields are controls of their own and never count.
+  bool selectionSpansSiblings(const ax::ElementRef& element) const;
   std::optional<QString> stringForRange(const ax::ElementRef& element, ax::Range range) const;
   // The plain text of the attributed string for the range.
   std::optional<QString> attributedStringForRange(const ax::ElementRef& element, ax::Range range) const;
@@ -146,6 +158,11 @@ class AccessibilityService {
   // childElements, but at most the first maxCount of them, without listing the others.
   ax::ElementList firstChildElements(const ax::ElementRef& element, int64_t maxCount) const;
   bool hasSelectionOrText(const ax::ElementRef& element) const;
+  // A text signal, or the role of a password field (which gives no text to read).
+  bool isTextElement(const ax::ElementRef& element) const;
+  // The children of element whose indexes lie in range (all of them listed when the element
+  // cannot list a part).
+  ax::ElementList childrenInRange(const ax::ElementRef& element, ax::Range range) const;
   std::optional<QString> secureSafeString(const ax::ElementRef& element, const QString& attribute,
                                           const ax::Value& parameter) const;
   void endContext(bool beganItself, const QString& contextId, const QString& stage);

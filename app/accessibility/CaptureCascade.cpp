@@ -34,6 +34,13 @@ std::optional<QString> textInRange(const QString& text, ax::Range range) {
   return text.mid(range.location, range.length);
 }
 
+// Line breaks in one form, so that CR LF and LF copies of one text compare equal.
+QString sameLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 }  // namespace
 
 CaptureCascade::CaptureCascade(AccessibilityService& service, ClipboardCapture& clipboard)
@@ -64,6 +71,15 @@ std::optional<CapturedText> CaptureCascade::captureSelection() { return capture(
 
 std::optional<CapturedText> CaptureCascade::captureSelectionAXOnly() { return capture(true); }
 
+std::optional<QString> CaptureCascade::selectionDoubt(const ax::ElementRef& target, const QString& selectedText) {
+  if (selectedText.isEmpty()) return std::nullopt;
+  if (service_.selectionSpansSiblings(target)) return QStringLiteral("siblings");
+  if (const std::optional<QString> primary = clipboard_.frontmostPrimaryText();
+      primary && sameLineBreaks(*primary) != sameLineBreaks(selectedText))
+    return QStringLiteral("primary");
+  return std::nullopt;
+}
+
 std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   CaptureActivationContextRef context = service_.currentCaptureContext();
   const bool reuse = context != nullptr;
@@ -71,9 +87,6 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   const QString prefix = QStringLiteral("[ZQ-Mac][Capture] context=") + context->idString();
   const QString stagePrefix = axOnly ? QStringLiteral(" stage=ax-only-") : QStringLiteral(" stage=");
   auto log = [&](const QString& words) { logLine(prefix + words); };
-  auto logStage = [&](const QString& stage, const QString& measured, const QString& suffix = {}) {
-    log(stagePrefix + stage + QStringLiteral(" len=%1").arg(graphemeCount(measured)) + suffix);
-  };
   auto finish = [&](std::optional<CapturedText> result) {
     if (axOnly)
       service_.endAXOnlyCaptureContext(!reuse, context->idString());
@@ -113,9 +126,24 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   ax::ElementRef target = service_.resolveTextElement(focused, kResolveDepth);
   if (!target) target = focused;
   if (target != focused && AXManager::isSecureTextField(target)) {
-    logLine(kSecureFieldResolvedLine);
+    logLine(ClipboardCapture::kSecureFieldResolvedLine);
     return finish(std::nullopt);
   }
+
+  // The selection cannot be trusted: copy instead (the full capture) or give nothing.
+  auto unreadable = [&](const QString& check) {
+    log(stagePrefix + QStringLiteral("selectionUnreadable check=") + check);
+    if (axOnly) return finish(std::nullopt);
+    log(QStringLiteral(" stage=fallback-dispatch"));
+    return finish(clipboard_.captureViaClipboardFallback(context, true));
+  };
+  // A stage's read passes the checks before its line is logged and its record returned.
+  auto accept = [&](const QString& stage, const QString& measured, CapturedText captured,
+                    const QString& suffix = {}) -> std::optional<CapturedText> {
+    if (const std::optional<QString> doubt = selectionDoubt(target, captured.selectedText)) return unreadable(*doubt);
+    log(stagePrefix + stage + QStringLiteral(" len=%1").arg(graphemeCount(measured)) + suffix);
+    return finish(std::move(captured));
+  };
 
   // 1. Web content: the text-marker selection.
   const ax::Result marker = target->copyAttributeValue(Attribute::SelectedTextMarkerRange);
@@ -126,27 +154,32 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
       const QString fullText = service_.valueString(target).value_or(*s);
       const int64_t found = s->isEmpty() ? -1 : fullText.indexOf(*s);
       const ax::Range range{std::max<int64_t>(found, 0), s->size()};
-      logStage(QStringLiteral("textMarker"), *s);
-      return finish(
+      return accept(
+          QStringLiteral("textMarker"), *s,
           CapturedText{*s, contextWindow(fullText, range.location, range.length, kContextRadius), fullText, range});
     }
   }
 
   std::optional<ax::Range> range = AXManager::selectedRange(target);
   if (range) {
+    // A host whose selection offsets go wrong (after characters beyond U+FFFF, say) still
+    // places the caret right: a caret at neither end betrays the selection.
+    if (const std::optional<int64_t> caret = service_.caretOffset(target);
+        caret && *caret != range->location && *caret != range->location + range->length)
+      return unreadable(QStringLiteral("caret"));
     // 2. The range within the value.
     if (const std::optional<QString> value = service_.valueString(target)) {
       if (const std::optional<QString> selected = textInRange(*value, *range)) {
-        logStage(QStringLiteral("selectedRange+value"), *selected);
-        return finish(CapturedText{*selected, contextWindow(*value, range->location, range->length, kContextRadius),
+        return accept(QStringLiteral("selectedRange+value"), *selected,
+                      CapturedText{*selected, contextWindow(*value, range->location, range->length, kContextRadius),
                                    *value, *range});
       }
     }
     // 3. The host's string for the range.
     if (const std::optional<QString> s = service_.stringForRange(target, *range)) {
       const QString fullText = service_.valueString(target).value_or(*s);
-      logStage(QStringLiteral("selectedRange+string"), *s);
-      return finish(
+      return accept(
+          QStringLiteral("selectedRange+string"), *s,
           CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius), fullText, *range});
     }
     // 4. The attributed string for the range.
@@ -154,8 +187,8 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
     if (range) {
       if (const std::optional<QString> s = service_.attributedStringForRange(target, *range)) {
         const QString fullText = service_.valueString(target).value_or(*s);
-        logStage(QStringLiteral("attributedRange"), *s);
-        return finish(CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius),
+        return accept(QStringLiteral("attributedRange"), *s,
+                      CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius),
                                    fullText, *range});
       }
     }
@@ -167,12 +200,12 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
     const int64_t found = (value && !s->isEmpty()) ? value->indexOf(*s) : -1;
     if (found >= 0) {
       const ax::Range place{found, s->size()};
-      logStage(QStringLiteral("selectedTextAttribute"), *s);
-      return finish(
+      return accept(
+          QStringLiteral("selectedTextAttribute"), *s,
           CapturedText{*s, contextWindow(*value, place.location, place.length, kContextRadius), *value, place});
     }
-    logStage(QStringLiteral("selectedTextAttribute"), *s, QStringLiteral(" inferredRange=1"));
-    return finish(CapturedText::selectionOnly(*s));
+    return accept(QStringLiteral("selectedTextAttribute"), *s, CapturedText::selectionOnly(*s),
+                  QStringLiteral(" inferredRange=1"));
   }
 
   if (axOnly) {
@@ -181,7 +214,7 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   }
   log(QStringLiteral(" stage=axCascadeEmpty"));
   log(QStringLiteral(" stage=fallback-dispatch"));
-  std::optional<CapturedText> copied = clipboard_.captureViaClipboardFallback(context);
+  std::optional<CapturedText> copied = clipboard_.captureViaClipboardFallback(context, true);
   // The editor prompt is scheduled only once the copy is done: the copy's wait serves the event
   // loop, and an alert shown during it would take the focus from the host before the copy
   // keystroke reaches it.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/accessibility/CapturedText.h"
+#include "platform/ax/Element.h"
 
 namespace zq {
 
@@ -17,16 +18,19 @@ class ClipboardCapture;
 // text in different ways. The full capture falls back to a copy through the clipboard; the
 // AX-only capture never touches the clipboard. Both follow the capture-context rule: they reuse
 // the current context or begin (and end) one of their own. Main thread only.
+//
+// Hosts report selections that are wrong in ways a single read cannot see. A selection is not
+// trusted (the full capture copies instead, the AX-only capture gives nothing) when:
+// - the element reports a caret at neither end of it ("caret");
+// - a text object beside the element also reports a selection, so it spans objects ("siblings");
+// - the application in front owns PRIMARY and PRIMARY holds other text ("primary"; line breaks
+//   compared as one form).
 class CaptureCascade {
  public:
   // Units of surrounding text kept on each side of the selection.
   static constexpr int64_t kContextRadius = 1000;
   // How far the target element is looked for around the focused one.
   static constexpr int kResolveDepth = 3;
-  // Logged, without text or length, when the element that carries the focused text is a
-  // password field and the capture stops there.
-  static inline const QString kSecureFieldResolvedLine =
-      QStringLiteral("[ZQ-Mac][Capture] Text element is a secure text field; not capturing");
 
   CaptureCascade(AccessibilityService& service, ClipboardCapture& clipboard);
   CaptureCascade(const CaptureCascade&) = delete;
@@ -46,6 +50,8 @@ class CaptureCascade {
 
  private:
   std::optional<CapturedText> capture(bool axOnly);
+  // Which check the selection read from target fails; nothing when it passes them all.
+  std::optional<QString> selectionDoubt(const ax::ElementRef& target, const QString& selectedText);
 
   AccessibilityService& service_;
   ClipboardCapture& clipboard_;

@@ -11,6 +11,7 @@
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/foundation/TextMetrics.h"
+#include "platform/x11/Workspace.h"
 
 namespace zq {
 
@@ -66,14 +67,52 @@ ClipboardCapture& ClipboardCapture::shared() {
 void ClipboardCapture::setShared(ClipboardCapture* capture) { sharedCapture = capture; }
 
 bool ClipboardCapture::refusesSecureFocus() {
-  // The copy keystroke goes to whatever has the focus; a password field must never be asked.
-  if (!AXManager::isSecureTextField(AXManager::focusedElement(service_.system()))) return false;
-  logLine(kSecureFieldFocusedLine);
+  // The copy keystroke goes to whatever has the focus; a password field must never be asked,
+  // neither when it has the focus itself nor when it sits in a focused row or frame.
+  const ax::ElementRef focused = AXManager::focusedElement(service_.system());
+  if (!focused) return false;
+  if (AXManager::isSecureTextField(focused)) {
+    logLine(kSecureFieldFocusedLine);
+    return true;
+  }
+  const ax::ElementRef target = service_.resolveTextElement(focused, AccessibilityService::kResolveDepth);
+  if (!target || !AXManager::isSecureTextField(target)) return false;
+  logLine(kSecureFieldResolvedLine);
   return true;
 }
 
-std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
-  if (refusesSecureFocus()) return std::nullopt;
+std::optional<QString> ClipboardCapture::frontmostPrimaryText(QString* whyNot) {
+  const auto front = service_.workspace().frontmostApplication();
+  const auto owner = pasteboard_.primaryOwnerProcess();
+  if (!front || !owner || *owner != front->processIdentifier) {
+    if (whyNot) *whyNot = QStringLiteral("notOwnedByFrontmost");
+    return std::nullopt;
+  }
+  std::optional<QString> text = pasteboard_.primaryString();
+  if (!text || text->isEmpty()) {
+    if (whyNot) *whyNot = QStringLiteral("noText");
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<CapturedText> ClipboardCapture::readFrontmostPrimary() {
+  QString whyNot;
+  const std::optional<QString> text = frontmostPrimaryText(&whyNot);
+  if (!text) {
+    logLine(QStringLiteral("[ZQ-Mac][Capture] stage=primary-unavailable reason=") + whyNot);
+    return std::nullopt;
+  }
+  logLine(QStringLiteral("[ZQ-Mac][Capture] stage=primary-read len=%1").arg(graphemeCount(*text)));
+  return CapturedText::selectionOnly(*text);
+}
+
+std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusChecked) {
+  if (!focusChecked && refusesSecureFocus()) return std::nullopt;
+  // These terminals take the copy chord as ^C, which would interrupt the program in them; what
+  // the person selected there is in PRIMARY already.
+  if (keyboard_.synth().frontChords() == platform::KeyboardSynth::FrontChords::terminalWithoutCopy)
+    return readFrontmostPrimary();
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
   // A late copy of an earlier capture may still come: this capture watches for it now.
   const bool tookOverWatch = lateCopyWatch_ != nullptr;
@@ -109,8 +148,9 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow() {
   return CapturedText::selectionOnly(*copied);
 }
 
-std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context) {
-  if (refusesSecureFocus()) return std::nullopt;
+std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context,
+                                                                          bool focusChecked) {
+  if (!focusChecked && refusesSecureFocus()) return std::nullopt;
   if (context->clipboardFallbackIssued) {
     logLine(contextPrefix(context) + QStringLiteral(" stage=fallback-reuse"));
     return context->clipboardFallbackResult;
@@ -120,7 +160,7 @@ std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const 
   logLine(contextPrefix(context) + QStringLiteral(" stage=fallback-start classification=") +
           context->classification.logDescription());
 
-  std::optional<CapturedText> result = clipboardCopyWorkflow();
+  std::optional<CapturedText> result = clipboardCopyWorkflow(true);
 
   logLine(contextPrefix(context) +
           QStringLiteral(" stage=fallback-result len=%1").arg(result ? graphemeCount(result->selectedText) : 0));

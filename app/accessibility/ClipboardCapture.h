@@ -33,6 +33,10 @@ class ClipboardCapture {
   // Logged, without text or length, when a capture stops because a password field has the focus.
   static inline const QString kSecureFieldFocusedLine =
       QStringLiteral("[ZQ-Mac][Capture] Focused element is a secure text field; not capturing");
+  // Logged, without text or length, when the element that carries the focused text is a
+  // password field and the capture stops there.
+  static inline const QString kSecureFieldResolvedLine =
+      QStringLiteral("[ZQ-Mac][Capture] Text element is a secure text field; not capturing");
 
   ClipboardCapture(AccessibilityService& service, KeyboardInput& keyboard, platform::Pasteboard& pasteboard);
   ~ClipboardCapture();
@@ -44,24 +48,33 @@ class ClipboardCapture {
   static void setShared(ClipboardCapture* capture);
 
   // One copy through the clipboard; nothing when the host copied no text within kCopyTimeout,
-  // and nothing, without a keystroke, when a password field has the focus.
-  std::optional<CapturedText> clipboardCopyWorkflow();
-  // The copy at most once per context: later calls get the first result. A focused password
-  // field gets no copy and leaves the context as it was.
-  std::optional<CapturedText> captureViaClipboardFallback(const CaptureActivationContextRef& context);
+  // and nothing, without a keystroke, when a password field has the focus or carries its text.
+  // A terminal without a copy chord gets no keystroke: its selection is read from PRIMARY, when
+  // it owns PRIMARY. focusChecked: the caller has already looked for a password field.
+  std::optional<CapturedText> clipboardCopyWorkflow(bool focusChecked = false);
+  // The copy at most once per context: later calls get the first result. A password field at
+  // the focus gets no copy and leaves the context as it was.
+  std::optional<CapturedText> captureViaClipboardFallback(const CaptureActivationContextRef& context,
+                                                          bool focusChecked = false);
   void logClipboardFallbackOnce(const CaptureActivationContextRef& context, bool gotText);
   void showHostileHintOnce(const CaptureActivationContextRef& context);
   // The clipboard route of the read strategies, in the current context or one of its own.
   std::optional<CapturedText> captureSelectionByClipboard();
   // The clipboard's current string, without a keystroke and without changing the clipboard.
   std::optional<CapturedText> readExistingClipboard();
+  // PRIMARY's text when it belongs to the application in front: that application's own current
+  // selection, read without a keystroke and without touching the clipboard. Nothing when another
+  // process (or none) owns PRIMARY, or it holds no text; whyNot then says which.
+  std::optional<QString> frontmostPrimaryText(QString* whyNot = nullptr);
 
  private:
-  // Whether a password field has the focus (and then logs kSecureFieldFocusedLine once).
+  // Whether a password field has the focus or carries the focused text (and then logs
+  // kSecureFieldFocusedLine or kSecureFieldResolvedLine once).
   bool refusesSecureFocus();
   // Puts `saved` back if the clipboard changes within kLateCopyWatch of now.
   void watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount);
   void stopWatchingForLateCopy();
+  std::optional<CapturedText> readFrontmostPrimary();
 
   AccessibilityService& service_;
   KeyboardInput& keyboard_;

@@ -92,8 +92,8 @@ bool isAllBridgeSpace(QStringView text) {
 }
 
 // Maximal runs of white space and of other code points, alternating; joined they give the text.
-std::vector<QStringView> wordTokens(QStringView text) {
-  std::vector<QStringView> tokens;
+void wordTokens(QStringView text, std::vector<QStringView>& tokens) {
+  tokens.clear();
   qsizetype start = 0;
   bool startSpace = false;
   qsizetype width = 1;
@@ -108,7 +108,20 @@ std::vector<QStringView> wordTokens(QStringView text) {
     }
   }
   if (start < text.size()) tokens.push_back(text.mid(start));
-  return tokens;
+}
+
+// Token buffers of the word diff, kept per thread with their capacity: a long line then costs
+// no fresh pages on every diff.
+struct WordScratch {
+  std::vector<QStringView> a;
+  std::vector<QStringView> b;
+  std::vector<std::int32_t> ia;
+  std::vector<std::int32_t> ib;
+};
+
+WordScratch& wordScratch() {
+  thread_local WordScratch scratch;
+  return scratch;
 }
 
 // Adds text to the list, joining it to the last segment when that has the same kind.
@@ -159,15 +172,20 @@ std::vector<DiffSegment> wordSegments(QStringView oldText, QStringView newText, 
     if (!oldText.isEmpty()) segments.push_back(DiffSegment::unchanged(oldText.toString()));
     return segments;
   }
-  const std::vector<QStringView> a = wordTokens(oldText);
-  const std::vector<QStringView> b = wordTokens(newText);
-  std::vector<std::int32_t> ia;
-  std::vector<std::int32_t> ib;
-  ia.reserve(a.size());
-  ib.reserve(b.size());
+  WordScratch& scratch = wordScratch();
+  std::vector<QStringView>& a = scratch.a;
+  std::vector<QStringView>& b = scratch.b;
+  wordTokens(oldText, a);
+  wordTokens(newText, b);
+  std::vector<std::int32_t>& ia = scratch.ia;
+  std::vector<std::int32_t>& ib = scratch.ib;
+  ia.clear();
+  ib.clear();
   for (QStringView token : a) ia.push_back(interner.intern(token));
   for (QStringView token : b) ib.push_back(interner.intern(token));
   const std::vector<OpKind> ops = EditScript::compute(ia, ib);
+  // At most one unchanged, one removed and one added segment per match, plus the tail.
+  segments.reserve(std::min(ops.size(), 3 * std::min(a.size(), b.size()) + 2));
 
   // Removed and added runs between two matches are contiguous in their texts, so they are
   // kept as token ranges and cut out of the text in one piece.

@@ -15,9 +15,13 @@ namespace zq {
 // is exhausted the rest of a is deleted, and after a the rest of b is inserted.
 //
 // The table itself is never built: the walk's decisions come from bit-parallel LCS rows
-// over the reversed sequences, recomputed block by block from checkpoints, so memory stays
-// near `blockBytes` for inputs up to about 160,000 tokens; beyond that a block holds at least
-// sqrt(n) rows and memory grows as about sqrt(n)*m/4 bytes. Tokens are compared as integers.
+// over the reversed sequences, recomputed block by block from checkpoints. Only a diagonal band
+// of each row is computed, as wide as the number of tokens the two sides do not share (bounded
+// from a quick greedy match), so texts that differ a little cost little more than reading them.
+// A common suffix is set aside and walked at the end. Memory stays near `blockBytes` for inputs
+// up to about 160,000 tokens; beyond that a block holds at least sqrt(n) rows and memory grows
+// as about sqrt(n)*w/8 bytes, w being the band's width in columns (at most m). Working memory
+// is kept per thread between calls. Tokens are compared as integers.
 class EditScript {
  public:
   // Rows of bits kept at once for the walk; checkpoints and match masks come on top.

@@ -17,6 +17,7 @@
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
+#include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -27,6 +28,7 @@
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
+#include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
 
@@ -86,10 +88,13 @@ int main(int argc, char** argv) {
   accessibility.connect();
   AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
   AccessibilityService::setShared(&accessibilityService);
-  platform::XTestKeyboardSynth keyboardSynth;
+  platform::XTestKeyboardSynth::Options synthOptions;
+  synthOptions.scheduler = &scheduler;  // its waits serve the main loop
+  platform::XTestKeyboardSynth keyboardSynth(synthOptions);
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
-  platform::QtPasteboard pasteboard;
+  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
+                                    &scheduler);
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
@@ -118,12 +123,18 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
+  // Global hot keys on a connection of their own; urgency hints for a registration that failed.
+  platform::X11HotKeyBackend hotKeys;
+  platform::QtAttentionRequest attention;
+
   AppDelegateServices services;
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;
   services.workspace = &workspace;
   services.focusLogger = &focusLogger;
+  services.hotKeyBackend = &hotKeys;
+  services.attentionRequest = &attention;
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();
   services.prepareSharedServices = prepareSharedServices;
@@ -131,6 +142,9 @@ int main(int argc, char** argv) {
   services.migrateHardcodedStrategies = [] { BundleIDConfigurationService::shared().migrateHardcodedStrategies(); };
   services.setActiveBundleID = [](const QString& id) { DesiredWritingTraitStore::shared().setActiveBundleID(id); };
   services.resolvedBundleID = [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); };
+  services.bundleDisplayName = [](const QString& id) {
+    return DesiredWritingTraitStore::shared().bundleDisplayName(id);
+  };
   services.applyTraitStates = [](const QString& id) { DesiredWritingTraitStore::shared().applyTraitStates(id); };
   services.applyProfession = [](const QString& id) { DesiredWritingProfessionStore::shared().applyProfession(id); };
   services.refreshProfessionsCatalog = [] { DesiredWritingProfessionStore::shared().refreshCatalog(); };

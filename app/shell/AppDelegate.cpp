@@ -1,5 +1,6 @@
 #include "app/shell/AppDelegate.h"
 
+#include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "platform/foundation/LogLine.h"
@@ -16,6 +17,7 @@ const QString AppDelegate::kOpenZenquillMenu = QStringLiteral("OpenZenquillMenu"
 const QString AppDelegate::kOnboardingDidClose = QStringLiteral("OnboardingDidClose");
 const QString AppDelegate::kOnboardingStepDidChange = QStringLiteral("OnboardingStepDidChange");
 const QString AppDelegate::kShowMouseholeEffect = QStringLiteral("ShowMouseholeEffect");
+const QString AppDelegate::kGlobalShortcutsPausedKey = QStringLiteral("zq.globalShortcutsPaused");
 const QString AppDelegate::kApplicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");
 const QString AppDelegate::kApplicationDidResignActive = QStringLiteral("ApplicationDidResignActive");
 
@@ -26,7 +28,10 @@ const char* boolText(bool value) { return value ? "true" : "false"; }
 }  // namespace
 
 AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), self_(std::make_shared<AppDelegate*>(this)) {
+    : QObject(parent),
+      services_(std::move(services)),
+      usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
+      self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
 }
 
@@ -49,9 +54,11 @@ void AppDelegate::performStartup() {
   }
   logLine("[ZQ-Mac] App initialization started (AppDelegate)");
   if (services_.prepareSharedServices) services_.prepareSharedServices();
+  // The action model starts permissive and at once takes the state of the moment.
+  actionMenuModel_ = std::make_unique<ActionMenuModel>(ActionMenuState{true, true});
+  actionMenuModel_->setState(hotkeyActionState()());
   fillActionTable();
-  hotkeyBinder_ = std::make_unique<HotkeyBinderStandIn>();
-  hotkeyBinder_->bind();
+  bindHotkeys();
   statusItem_.setup();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
@@ -78,6 +85,61 @@ void AppDelegate::fillActionTable() {
   };
   actions_ = ActionMenuActions{action(), action(), action(), action(), action(), action(), action(), action(),
                                action(), action(), action(), action(), action(), action(), action(), action()};
+}
+
+void AppDelegate::bindHotkeys() {
+  if (!services_.hotKeyBackend || !services_.attentionRequest || !actions_) return;
+  HotkeyConfigurationService& configuration =
+      services_.hotkeyConfiguration ? *services_.hotkeyConfiguration : HotkeyConfigurationService::shared();
+  std::weak_ptr<AppDelegate*> weak = self_;
+  ActionMenuHotkeyBinder::Gates gates;
+  gates.isShortcutBlocked = [weak]() {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    return !self || (*self)->isGlobalShortcutBlocked();
+  };
+  gates.isShortcutPractice = [weak]() {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    return self && (*self)->isOnboardingShortcutPractice();
+  };
+  gates.menuState = hotkeyActionState();
+  ActionMenuHotkeyBinder::Environment environment;
+  environment.hotKeyBackend = services_.hotKeyBackend;
+  environment.attention = services_.attentionRequest;
+  environment.scheduler = services_.scheduler;
+  environment.notifications = services_.notifications;
+  environment.reportUsageEvent = [weak](const QString& event, const QMap<QString, QString>& properties) {
+    if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->usageEvents_.send(event, properties);
+  };
+  hotkeyBinder_ =
+      std::make_unique<ActionMenuHotkeyBinder>(configuration, *actions_, std::move(gates), std::move(environment));
+}
+
+bool AppDelegate::isGlobalShortcutBlocked() {
+  if (!onboardingManager_.isActive) {
+    return services_.preferences->boolValue(kGlobalShortcutsPausedKey).value_or(false);
+  }
+  const std::optional<int> step = onboardingManager_.currentStep;
+  if (step == kShortcutPracticeStep && onboardingManager_.currentStage == kShortcutPracticeStage) return false;
+  if (step == kFirstPolishStep) return false;
+  runOnMain([](AppDelegate& delegate) { delegate.onboardingManager_.refocus(); });
+  return true;
+}
+
+bool AppDelegate::isOnboardingShortcutPractice() const {
+  return onboardingManager_.isActive && onboardingManager_.currentStep == kShortcutPracticeStep &&
+         onboardingManager_.currentStage == kShortcutPracticeStage;
+}
+
+std::function<ActionMenuState()> AppDelegate::hotkeyActionState() const {
+  std::weak_ptr<AppDelegate*> weak = self_;
+  return [weak]() {
+    if (!weak.lock()) return ActionMenuState{};
+    ActionMenuState state;
+    state.canNext = true;
+    state.canLike = true;
+    state.canUndo = false;  // nothing can be undone until an undo service exists
+    return state;
+  };
 }
 
 void AppDelegate::runBundleIDMigrationIfNeeded() {

@@ -8,11 +8,13 @@
 
 #include <QCoroTask>
 
+#include "app/actionmenu/ActionMenuHotkeyBinder.h"
+#include "app/actionmenu/ActionMenuModel.h"
+#include "app/actionmenu/ActionMenuState.h"
 #include "app/shell/ActionMenuActions.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/FeedbackCategory.h"
-#include "app/shell/HotkeyBinderStandIn.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/OverlayEngineStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
@@ -20,6 +22,7 @@
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusItemStandIn.h"
 #include "app/shell/TerminateReply.h"
+#include "app/shell/UsageEventReporter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -44,6 +47,11 @@ class AppDelegate : public QObject {
   static const QString kOnboardingDidClose;               // "OnboardingDidClose"
   static const QString kOnboardingStepDidChange;          // "OnboardingStepDidChange"
   static const QString kShowMouseholeEffect;              // "ShowMouseholeEffect"
+  static const QString kGlobalShortcutsPausedKey;         // "zq.globalShortcutsPaused"
+  // The onboarding steps and stage at which the hot keys act during onboarding.
+  static constexpr int kShortcutPracticeStep = 3;
+  static constexpr int kShortcutPracticeStage = 2;
+  static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
   static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
   static const QString kApplicationDidResignActive;  // "ApplicationDidResignActive"
@@ -73,6 +81,14 @@ class AppDelegate : public QObject {
   void hideActivityWindow(const QString& reason);
   void runBundleIDMigrationIfNeeded();
 
+  // Hot-key gates. Blocked: outside onboarding, the pause preference; during onboarding, every
+  // step but the shortcut practice and the first polish, and then the onboarding window is
+  // brought back to the front on a later turn.
+  bool isGlobalShortcutBlocked();
+  bool isOnboardingShortcutPractice() const;
+  // The action state of the moment; all flags false once the delegate is gone. Made at start-up.
+  std::function<ActionMenuState()> hotkeyActionState() const;
+
   // What the observer of another application coming forward does on the main thread.
   void handleFrontmostApplicationChange(const platform::RunningApplication& application);
 
@@ -85,10 +101,13 @@ class AppDelegate : public QObject {
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
-  const HotkeyBinderStandIn* hotkeyBinder() const { return hotkeyBinder_.get(); }
+  ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
+  ActionMenuModel* actionMenuModel() { return actionMenuModel_.get(); }
+  const UsageEventReporter& usageEvents() const { return usageEvents_; }
 
  private:
   void fillActionTable();
+  void bindHotkeys();
   void registerNotificationObservers();
   void scheduleLaunchFollowUp();
   void runLaunchFollowUp();
@@ -108,7 +127,9 @@ class AppDelegate : public QObject {
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
   OnboardingManagerStandIn onboardingManager_;
-  std::unique_ptr<HotkeyBinderStandIn> hotkeyBinder_;
+  std::unique_ptr<ActionMenuModel> actionMenuModel_;
+  std::unique_ptr<ActionMenuHotkeyBinder> hotkeyBinder_;
+  UsageEventReporter usageEvents_;
   std::optional<ActionMenuActions> actions_;
   bool isTerminationFlushInProgress_ = false;
   platform::WorkItemRef postOnboardingTooltipWorkItem_;

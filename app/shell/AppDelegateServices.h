@@ -15,8 +15,11 @@ class Scheduler;
 class Preferences;
 class NotificationCenter;
 class Workspace;
+class HotKeyBackend;
+class AttentionRequest;
 }  // namespace platform
 class FocusLogger;
+class HotkeyConfigurationService;
 
 // What the application delegate needs from the rest of the program. The composition root wires
 // the shared services; tests wire fakes. A missing function does nothing (or answers nothing).
@@ -26,6 +29,11 @@ struct AppDelegateServices {
   platform::NotificationCenter* notifications = nullptr;
   platform::Workspace* workspace = nullptr;
   FocusLogger* focusLogger = nullptr;
+  // Global hot keys; without a backend none are bound.
+  platform::HotKeyBackend* hotKeyBackend = nullptr;
+  platform::AttentionRequest* attentionRequest = nullptr;
+  // Null: the shared configuration, made once start-up has passed the single-instance check.
+  HotkeyConfigurationService* hotkeyConfiguration = nullptr;
 
   QString mainBundleIdentifier;
   qint64 processIdentifier = 0;
@@ -41,6 +49,7 @@ struct AppDelegateServices {
   // Writing preferences of the frontmost application.
   std::function<void(const QString& bundleID)> setActiveBundleID;
   std::function<std::optional<QString>()> resolvedBundleID;
+  std::function<QString(const QString& bundleID)> bundleDisplayName;
   std::function<void(const QString& bundleID)> applyTraitStates;
   std::function<void(const QString& bundleID)> applyProfession;
   // Starts the professions catalogue refresh; does not wait for it.

@@ -20,7 +20,11 @@ class OnboardingManagerStandIn {
     ++showCount;
   }
 
+  // Brings the onboarding window back to the front.
+  void refocus() { ++refocusCount; }
+
   int showCount = 0;
+  int refocusCount = 0;
 
  private:
   std::function<void()> completion_;

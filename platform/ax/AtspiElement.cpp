@@ -119,6 +119,8 @@ const QStringList& knownAttributes() {
                                     Attribute::Parent,
                                     Attribute::Children,
                                     Attribute::Focused,
+                                    Attribute::CaretOffset,
+                                    Attribute::IndexInParent,
                                     Attribute::Document,
                                     Attribute::URL};
   return names;
@@ -163,7 +165,7 @@ QString AtspiElement::toolkitName() const {
   return toolkit_;
 }
 
-TextOffsets::Unit AtspiElement::offsetUnit() const {
+TextOffsets::Unit AtspiElement::usualUnit() const {
   // Qt reports UTF-16 units; GTK, browsers and the rest count code points.
   return toolkitName().compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0 ? TextOffsets::Unit::Utf16
                                                                               : TextOffsets::Unit::CodePoint;
@@ -212,12 +214,11 @@ bool AtspiElement::isEditable() const {
   return states.has(ATSPI_STATE_EDITABLE);
 }
 
-Result AtspiElement::text() const {
+std::variant<Error, ToolkitText> AtspiElement::readText() const {
   AtspiText* text = atspi_accessible_get_text_iface(accessible_);
-  if (!text) return Result::failure(Error::AttributeUnsupported);
+  if (!text) return Error::AttributeUnsupported;
   GError* error = nullptr;
-  // One method call for the whole text (-1: to the end). The character-count property is not
-  // used: libatspi answers a timed-out property read with 0 and no error.
+  // One method call for the whole text (-1: to the end).
   gchar* raw = atspi_text_get_text(text, 0, -1, &error);
   if (!failed(error) && raw && !*raw) {
     // GTK 4's single-line fields answer "to the end" with nothing: ask for the counted length.
@@ -227,15 +228,35 @@ Result AtspiElement::text() const {
       raw = atspi_text_get_text(text, 0, count, &error);
     }
   }
-  g_object_unref(text);
   if (failed(error) || !raw) {
     g_free(raw);
-    return Result::failure(Error::CannotComplete);
+    g_object_unref(text);
+    return Error::CannotComplete;
   }
-  return Result{Error::Success, takeString(raw)};
+  QString content = takeString(raw);
+  if (lastText_ && lastText_->raw() == content) {
+    g_object_unref(text);
+    return *lastText_;
+  }
+  // The count tells the unit only when the text holds characters beyond U+FFFF. libatspi
+  // answers a timed-out count with 0 and no error, which matches neither unit and is ignored.
+  std::optional<int64_t> count;
+  if (ToolkitText::needsCharacterCount(content)) {
+    const gint n = atspi_text_get_character_count(text, &error);
+    if (!failed(error)) count = n;
+  }
+  g_object_unref(text);
+  lastText_.emplace(std::move(content), count, usualUnit());
+  return *lastText_;
 }
 
-Result AtspiElement::selectedRange(const QString& content) const {
+Result AtspiElement::text() const {
+  auto t = readText();
+  if (const Error* e = std::get_if<Error>(&t)) return Result::failure(*e);
+  return Result{Error::Success, std::get<ToolkitText>(t).text()};
+}
+
+Result AtspiElement::selectedRange(const ToolkitText& content) const {
   AtspiText* text = atspi_accessible_get_text_iface(accessible_);
   if (!text) return Result::failure(Error::AttributeUnsupported);
   GError* error = nullptr;
@@ -249,8 +270,8 @@ Result AtspiElement::selectedRange(const QString& content) const {
   if (selections > 0) {
     AtspiRange* range = atspi_text_get_selection(text, 0, &error);
     if (range) {
-      start = std::min(range->start_offset, range->end_offset);
-      end = std::max(range->start_offset, range->end_offset);
+      start = range->start_offset;
+      end = range->end_offset;
       g_free(range);
     }
   } else {
@@ -258,12 +279,33 @@ Result AtspiElement::selectedRange(const QString& content) const {
   }
   g_object_unref(text);
   if (failed(error)) return Result::failure(Error::CannotComplete);
-  if (start < 0) return Result::failure(Error::NoValue);
-  const TextOffsets::Unit unit = offsetUnit();
-  const auto from = TextOffsets::fromToolkit(content, start, unit);
-  const auto to = TextOffsets::fromToolkit(content, end, unit);
-  if (!from || !to) return Result::failure(Error::CannotComplete);
-  return Result{Error::Success, Range{*from, *to - *from}};
+  if (start < 0 || end < 0) return Result::failure(Error::NoValue);
+  const auto range = content.rangeFromToolkit(start, end);
+  if (!range) return Result::failure(Error::CannotComplete);
+  return Result{Error::Success, *range};
+}
+
+Result AtspiElement::caretOffset() const {
+  auto t = readText();
+  if (const Error* e = std::get_if<Error>(&t)) return Result::failure(*e);
+  AtspiText* text = atspi_accessible_get_text_iface(accessible_);
+  if (!text) return Result::failure(Error::AttributeUnsupported);
+  GError* error = nullptr;
+  const gint caret = atspi_text_get_caret_offset(text, &error);
+  g_object_unref(text);
+  if (failed(error)) return Result::failure(Error::CannotComplete);
+  if (caret < 0) return Result::failure(Error::NoValue);
+  const auto offset = std::get<ToolkitText>(t).fromToolkit(caret);
+  if (!offset) return Result::failure(Error::CannotComplete);
+  return Result{Error::Success, static_cast<double>(*offset)};
+}
+
+Result AtspiElement::indexInParent() const {
+  GError* error = nullptr;
+  const gint index = atspi_accessible_get_index_in_parent(accessible_, &error);
+  if (failed(error)) return Result::failure(Error::CannotComplete);
+  if (index < 0) return Result::failure(Error::NoValue);
+  return Result{Error::Success, static_cast<double>(index)};
 }
 
 Result AtspiElement::copyAttributeValue(const QString& attribute) {
@@ -287,14 +329,16 @@ Result AtspiElement::copyAttributeValue(const QString& attribute) {
     return Result{Error::Success, static_cast<double>(t.string()->size())};
   }
   if (attribute == Attribute::SelectedTextRange || attribute == Attribute::SelectedText) {
-    const Result t = text();
-    if (!t.ok()) return t;
-    const QString content = *t.string();
+    auto t = readText();
+    if (const Error* e = std::get_if<Error>(&t)) return Result::failure(*e);
+    const ToolkitText& content = std::get<ToolkitText>(t);
     const Result r = selectedRange(content);
     if (!r.ok() || attribute == Attribute::SelectedTextRange) return r;
     const Range range = *r.range();
-    return Result{Error::Success, content.mid(range.location, range.length)};
+    return Result{Error::Success, content.text().mid(range.location, range.length)};
   }
+  if (attribute == Attribute::CaretOffset) return caretOffset();
+  if (attribute == Attribute::IndexInParent) return indexInParent();
   if (attribute == Attribute::Parent) {
     AtspiAccessible* parent = atspi_accessible_get_parent(accessible_, &error);
     if (failed(error)) {
@@ -331,12 +375,12 @@ Result AtspiElement::copyAttributeValue(const QString& attribute) {
 Result AtspiElement::boundsForRange(const Value& parameter) {
   const Range* range = std::get_if<Range>(&parameter);
   if (!range || range->location < 0 || range->length < 0) return Result::failure(Error::IllegalArgument);
-  const Result t = text();
-  if (!t.ok()) return Result::failure(t.error);
-  const QString content = *t.string();
-  const TextOffsets::Unit unit = offsetUnit();
-  const auto start = TextOffsets::toToolkit(content, range->location, unit);
-  const auto end = TextOffsets::toToolkit(content, range->location + range->length, unit);
+  auto t = readText();
+  if (const Error* e = std::get_if<Error>(&t))
+    return Result::failure(*e == Error::AttributeUnsupported ? Error::ParameterizedAttributeUnsupported : *e);
+  const ToolkitText& content = std::get<ToolkitText>(t);
+  const auto start = content.toToolkit(range->location);
+  const auto end = content.toToolkit(range->location + range->length);
   if (!start || !end) return Result::failure(Error::IllegalArgument);
   AtspiText* text = atspi_accessible_get_text_iface(accessible_);
   if (!text) return Result::failure(Error::ParameterizedAttributeUnsupported);
@@ -401,10 +445,11 @@ Result AtspiElement::copyParameterizedAttributeValue(const QString& attribute, c
 
 namespace {
 
-bool insertAt(AtspiEditableText* editable, gint position, const QString& text, TextOffsets::Unit unit) {
+// Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes. This goes
+// by the toolkit, whatever unit its offsets turned out to have.
+bool insertAt(AtspiEditableText* editable, gint position, const QString& text, TextOffsets::Unit lengthUnit) {
   const QByteArray utf8 = text.toUtf8();
-  // Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes.
-  const gint length = unit == TextOffsets::Unit::Utf16 ? gint(text.size()) : gint(utf8.size());
+  const gint length = lengthUnit == TextOffsets::Unit::Utf16 ? gint(text.size()) : gint(utf8.size());
   GError* error = nullptr;
   const bool ok = atspi_editable_text_insert_text(editable, position, utf8.constData(), length, &error);
   return !failed(error) && ok;
@@ -412,53 +457,53 @@ bool insertAt(AtspiEditableText* editable, gint position, const QString& text, T
 
 }  // namespace
 
-Error AtspiElement::replaceRange(const QString& current, int64_t location, int64_t length, const QString& replacement) {
-  const TextOffsets::Unit unit = offsetUnit();
-  const auto start = TextOffsets::toToolkit(current, location, unit);
-  const auto end = TextOffsets::toToolkit(current, location + length, unit);
+Error AtspiElement::replaceRange(const ToolkitText& current, int64_t location, int64_t length,
+                                 const QString& replacement) {
+  const auto start = current.toToolkit(location);
+  const auto end = current.toToolkit(location + length);
   if (!start || !end) return Error::IllegalArgument;
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(accessible_);
   if (!editable) return Error::AttributeUnsupported;
   GError* error = nullptr;
+  const TextOffsets::Unit lengthUnit = usualUnit();
   bool deleted = *end > *start;
   if (deleted && (!atspi_editable_text_delete_text(editable, *start, *end, &error) || failed(error))) {
     failed(error);
     g_object_unref(editable);
     return Error::CannotComplete;
   }
-  bool inserted = replacement.isEmpty() || insertAt(editable, *start, replacement, unit);
+  bool inserted = replacement.isEmpty() || insertAt(editable, *start, replacement, lengthUnit);
   if (inserted && deleted && !replacement.isEmpty()) {
     // Hosts that refuse an insertion (a validator, a filter) still answer success: the text
     // then reads as it was left by the delete.
-    const QString removed = QString(current).remove(location, length);
+    const QString removed = QString(current.text()).remove(location, length);
     const Result now = text();
     inserted = !(now.ok() && *now.string() == removed);
   }
   if (!inserted && deleted) {
     // The replacement is all or nothing: the person's text goes back where it was.
-    insertAt(editable, *start, current.mid(location, length), unit);
+    insertAt(editable, *start, current.text().mid(location, length), lengthUnit);
   }
   g_object_unref(editable);
   return inserted ? Error::Success : Error::CannotComplete;
 }
 
 Error AtspiElement::writeValue(const QString& newValue) {
-  const Result t = text();
-  if (!t.ok()) return t.error;
-  const QString current = *t.string();
-  const TextSplice splice = TextSplice::between(current, newValue);
+  auto t = readText();
+  if (const Error* e = std::get_if<Error>(&t)) return *e;
+  const ToolkitText& current = std::get<ToolkitText>(t);
+  const TextSplice splice = TextSplice::between(current.text(), newValue);
   if (splice.isEmpty()) return Error::Success;
   return replaceRange(current, splice.location, splice.length, splice.inserted);
 }
 
 Error AtspiElement::selectRange(const Range& range) {
   if (range.location < 0 || range.length < 0) return Error::IllegalArgument;
-  const Result t = text();
-  if (!t.ok()) return t.error;
-  const QString content = *t.string();
-  const TextOffsets::Unit unit = offsetUnit();
-  const auto start = TextOffsets::toToolkit(content, range.location, unit);
-  const auto end = TextOffsets::toToolkit(content, range.location + range.length, unit);
+  auto t = readText();
+  if (const Error* e = std::get_if<Error>(&t)) return *e;
+  const ToolkitText& content = std::get<ToolkitText>(t);
+  const auto start = content.toToolkit(range.location);
+  const auto end = content.toToolkit(range.location + range.length);
   if (!start || !end) return Error::IllegalArgument;
   AtspiText* text = atspi_accessible_get_text_iface(accessible_);
   if (!text) return Error::AttributeUnsupported;
@@ -500,11 +545,12 @@ Error AtspiElement::setAttributeValue(const QString& attribute, const Value& val
     const QString* s = std::get_if<QString>(&value);
     if (!s) return Error::IllegalArgument;
     if (!isEditable()) return Error::AttributeUnsupported;
-    const Result t = text();
-    if (!t.ok()) return t.error;
-    const Result r = selectedRange(*t.string());
+    auto t = readText();
+    if (const Error* e = std::get_if<Error>(&t)) return *e;
+    const ToolkitText& current = std::get<ToolkitText>(t);
+    const Result r = selectedRange(current);
     if (!r.ok()) return r.error;
-    const Error written = replaceRange(*t.string(), r.range()->location, r.range()->length, *s);
+    const Error written = replaceRange(current, r.range()->location, r.range()->length, *s);
     // A write that did not happen leaves the selection as it was, for whatever is tried next.
     if (written == Error::CannotComplete && r.range()->length > 0) selectRange(*r.range());
     return written;
@@ -551,7 +597,7 @@ QStringList AtspiElement::attributeNames() {
   if (text) {
     g_object_unref(text);
     names << Attribute::Value << Attribute::NumberOfCharacters << Attribute::SelectedText
-          << Attribute::SelectedTextRange;
+          << Attribute::SelectedTextRange << Attribute::CaretOffset;
   }
   AtspiDocument* document = atspi_accessible_get_document_iface(accessible_);
   if (document) {

@@ -2,9 +2,12 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
+#include <variant>
 
 #include "platform/ax/Element.h"
 #include "platform/ax/TextOffsets.h"
+#include "platform/ax/ToolkitText.h"
 
 // libatspi's object type, kept opaque here so that no GLib header leaks out of platform/ax.
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -40,12 +43,17 @@ class AtspiElement final : public Element {
   QString toolkitName() const;
 
  private:
-  TextOffsets::Unit offsetUnit() const;
+  // The unit the toolkit's name suggests; the element's own answers may overrule it.
+  TextOffsets::Unit usualUnit() const;
+  // The whole text with its offset mapping; the error when it cannot be read.
+  std::variant<Error, ToolkitText> readText() const;
   Result text() const;
-  Result selectedRange(const QString& text) const;
+  Result selectedRange(const ToolkitText& text) const;
+  Result caretOffset() const;
+  Result indexInParent() const;
   Result roleName() const;
   Error writeValue(const QString& newValue);
-  Error replaceRange(const QString& current, int64_t location, int64_t length, const QString& replacement);
+  Error replaceRange(const ToolkitText& current, int64_t location, int64_t length, const QString& replacement);
   Error selectRange(const Range& range);
   Result boundsForRange(const Value& parameter);
   Result stringForRange(const Value& parameter);
@@ -57,6 +65,9 @@ class AtspiElement final : public Element {
   mutable QString toolkit_;
   mutable bool toolkitKnown_ = false;
   mutable int64_t pid_ = -1;
+  // The last text read and how its offsets map, kept while the element reports the same text,
+  // so the character count is asked for once per text.
+  mutable std::optional<ToolkitText> lastText_;
 };
 
 }  // namespace zq::ax

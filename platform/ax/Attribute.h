@@ -21,6 +21,11 @@ struct Attribute {
   static inline const QString Document = QStringLiteral("AXDocument");
   static inline const QString URL = QStringLiteral("AXURL");
   static inline const QString SelectedTextMarkerRange = QStringLiteral("AXSelectedTextMarkerRange");
+  // Where the caret stands, a number in UTF-16 units of the element's text; no value when the
+  // element reports none. Hosts whose selection offsets go wrong still place the caret right.
+  static inline const QString CaretOffset = QStringLiteral("AXCaretOffset");
+  // The element's position among its parent's children, a number.
+  static inline const QString IndexInParent = QStringLiteral("AXIndexInParent");
   // Parameterised.
   static inline const QString BoundsForRange = QStringLiteral("AXBoundsForRange");
   // The children whose indexes lie in a Range (fewer when the element has fewer), so a caller

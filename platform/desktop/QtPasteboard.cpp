@@ -13,10 +13,25 @@ namespace {
 // Formats Qt makes up from others (an image decoded into a QImage); the raw formats they come
 // from are kept instead.
 bool isDerivedFormat(const QString& mimeType) { return mimeType.startsWith(QLatin1String("application/x-qt-image")); }
+
+// The text of a clipboard or PRIMARY in the first of Pasteboard::kTextFormats it has. Qt's own
+// text() asks for "text/plain;charset=utf-8" first, which GTK fills with CR LF line breaks; asked
+// for "text/plain", Qt reads the X11 target "UTF8_STRING", which keeps the document's.
+std::optional<QString> textOf(const QMimeData* data) {
+  if (!data) return std::nullopt;
+  for (const QString& format : Pasteboard::kTextFormats) {
+    const QByteArray bytes = data->data(format);
+    if (!bytes.isEmpty()) return QString::fromUtf8(bytes);
+  }
+  if (!data->hasText()) return std::nullopt;
+  return data->text();
+}
 }  // namespace
 
-QtPasteboard::QtPasteboard(QObject* parent, Scheduler* scheduler)
-    : QObject(parent), clipboard_(QGuiApplication::clipboard()) {
+QtPasteboard::QtPasteboard(QObject* parent) : QtPasteboard(OwnerLookup{}, parent) {}
+
+QtPasteboard::QtPasteboard(OwnerLookup primaryOwner, QObject* parent, Scheduler* scheduler)
+    : QObject(parent), clipboard_(QGuiApplication::clipboard()), primaryOwner_(std::move(primaryOwner)) {
   connect(clipboard_, &QClipboard::dataChanged, this, [this] { ++changeCount_; });
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     reader_ = std::make_unique<X11SelectionReader>(scheduler);
@@ -26,10 +41,20 @@ QtPasteboard::QtPasteboard(QObject* parent, Scheduler* scheduler)
 
 QtPasteboard::~QtPasteboard() = default;
 
-std::optional<QString> QtPasteboard::string() {
-  const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
-  if (!data || !data->hasText()) return std::nullopt;
-  return data->text();
+std::optional<QString> QtPasteboard::string() { return textOf(clipboard_->mimeData(QClipboard::Clipboard)); }
+
+std::optional<QString> QtPasteboard::primaryString() {
+  if (!clipboard_->supportsSelection()) return std::nullopt;
+  return textOf(clipboard_->mimeData(QClipboard::Selection));
+}
+
+void QtPasteboard::setPrimaryString(const QString& text) {
+  if (clipboard_->supportsSelection()) clipboard_->setText(text, QClipboard::Selection);
+}
+
+std::optional<int64_t> QtPasteboard::primaryOwnerProcess() {
+  if (!primaryOwner_) return std::nullopt;
+  return primaryOwner_();
 }
 
 void QtPasteboard::clearContents() {

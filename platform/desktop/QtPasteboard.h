@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "platform/desktop/Pasteboard.h"
@@ -13,8 +14,9 @@ namespace zq::platform {
 class Scheduler;
 class X11SelectionReader;
 
-// The clipboard through QClipboard. Changes made by other applications reach us as the event
-// loop runs, so whoever waits for the change count must keep serving the loop.
+// The clipboard and PRIMARY through QClipboard. Changes made by other applications reach us as
+// the event loop runs, so whoever waits for the change count must keep serving the loop. Which
+// process owns PRIMARY is not Qt's to tell: the window system's answer is handed in.
 //
 // Saving another application's clipboard is bounded (Qt's own fetch waits 5 s per format): a
 // format that does not arrive in time, or would pass the size bound, is left out and logged by
@@ -28,8 +30,11 @@ class QtPasteboard final : public QObject, public Pasteboard {
   static constexpr std::chrono::milliseconds kSaveTimeout{1000};
   static constexpr qint64 kSaveMaxBytes = 16 * 1024 * 1024;
 
+  using OwnerLookup = std::function<std::optional<int64_t>()>;
+
+  explicit QtPasteboard(QObject* parent = nullptr);
   // Waits while saving serve `scheduler`'s loop; without one, a loop of its own.
-  explicit QtPasteboard(QObject* parent = nullptr, Scheduler* scheduler = nullptr);
+  explicit QtPasteboard(OwnerLookup primaryOwner, QObject* parent = nullptr, Scheduler* scheduler = nullptr);
   ~QtPasteboard() override;
 
   int64_t changeCount() override { return changeCount_; }
@@ -38,9 +43,13 @@ class QtPasteboard final : public QObject, public Pasteboard {
   void setString(const QString& text) override;
   Contents contents() override;
   void setContents(const Contents& contents) override;
+  std::optional<QString> primaryString() override;
+  void setPrimaryString(const QString& text) override;
+  std::optional<int64_t> primaryOwnerProcess() override;
 
  private:
   QClipboard* clipboard_;
+  OwnerLookup primaryOwner_;
   int64_t changeCount_ = 0;
   std::unique_ptr<X11SelectionReader> reader_;
 };

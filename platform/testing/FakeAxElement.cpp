@@ -3,6 +3,7 @@
 #include "platform/ax/Attribute.h"
 #include "platform/ax/TextOffsets.h"
 #include "platform/ax/TextSplice.h"
+#include "platform/ax/ToolkitText.h"
 
 namespace zq::platform::testing {
 
@@ -91,18 +92,68 @@ QString FakeAxElement::selectedText() const {
   return state_->text.mid(state_->selection.location, state_->selection.length);
 }
 
+void FakeAxElement::setToolkitReports(ax::TextOffsets::Unit counts, ax::TextOffsets::Unit usual, bool insertsFeff) {
+  state_->toolkit = State::ToolkitReports{counts, usual, insertsFeff};
+}
+
+std::optional<Result> FakeAxElement::toolkitTextAttribute(const QString& attribute) const {
+  if (!state_->toolkit) return std::nullopt;
+  const State::ToolkitReports& host = *state_->toolkit;
+  const QString& document = state_->text;
+  // What the host reports: the text with its inserted U+FEFFs, and offsets in its own unit.
+  QString raw;
+  for (const QChar c : document) {
+    raw.append(c);
+    if (host.insertsFeff && c.isLowSurrogate()) raw.append(QChar(0xFEFF));
+  }
+  auto hostOffset = [&](int64_t utf16) {
+    int64_t rawOffset = utf16;
+    if (host.insertsFeff)
+      for (int64_t i = 0; i < utf16; ++i) rawOffset += document[i].isLowSurrogate();
+    return *ax::TextOffsets::toToolkit(raw, rawOffset, host.counts);
+  };
+  const int64_t count = host.counts == ax::TextOffsets::Unit::Utf16 ? raw.size() : ax::TextOffsets::codePointCount(raw);
+  // What the adapter makes of it.
+  const ax::ToolkitText text(raw, count, host.usual);
+  const Range selection = state_->selection;
+  if (attribute == Attribute::Value) return Result{Error::Success, text.text()};
+  if (attribute == Attribute::NumberOfCharacters) return Result{Error::Success, double(text.text().size())};
+  if (attribute == Attribute::CaretOffset) {
+    const auto caret = text.fromToolkit(hostOffset(selection.location + selection.length));
+    return caret ? Result{Error::Success, double(*caret)} : Result::failure(Error::CannotComplete);
+  }
+  const auto range =
+      text.rangeFromToolkit(hostOffset(selection.location), hostOffset(selection.location + selection.length));
+  if (!range) return Result::failure(Error::CannotComplete);
+  if (attribute == Attribute::SelectedTextRange) return Result{Error::Success, *range};
+  if (attribute == Attribute::SelectedText)
+    return Result{Error::Success, text.text().mid(range->location, range->length)};
+  return std::nullopt;
+}
+
+Result FakeAxElement::indexInParent() const {
+  const auto p = parent();
+  if (!p) return Result::failure(Error::NoValue);
+  const auto& siblings = p->children();
+  for (qsizetype i = 0; i < siblings.size(); ++i)
+    if (siblings[i]->state_ == state_) return Result{Error::Success, double(i)};
+  return Result::failure(Error::NoValue);
+}
+
 bool FakeAxElement::isTextAttribute(const QString& attribute) const {
   return state_->hasText &&
          (attribute == Attribute::Value || attribute == Attribute::SelectedText ||
           attribute == Attribute::SelectedTextRange || attribute == Attribute::NumberOfCharacters ||
-          attribute == Attribute::StringForRange || attribute == Attribute::AttributedStringForRange ||
-          attribute == Attribute::BoundsForRange);
+          attribute == Attribute::CaretOffset || attribute == Attribute::StringForRange ||
+          attribute == Attribute::AttributedStringForRange || attribute == Attribute::BoundsForRange);
 }
 
 bool FakeAxElement::exposes(const QString& attribute) const {
   if (!isTextAttribute(attribute)) return false;
   if (attribute == Attribute::Value || attribute == Attribute::NumberOfCharacters) return state_->exposesValue;
-  if (attribute == Attribute::SelectedTextRange || attribute == Attribute::BoundsForRange) return state_->exposesRange;
+  if (attribute == Attribute::SelectedTextRange || attribute == Attribute::BoundsForRange ||
+      attribute == Attribute::CaretOffset)
+    return state_->exposesRange;
   if (attribute == Attribute::SelectedText) return state_->exposesSelectedText;
   return state_->exposesStringForRange;
 }
@@ -122,12 +173,16 @@ Result FakeAxElement::copyAttributeValue(const QString& attribute) {
     return Result{Error::Success, list};
   }
   if (auto it = state_->attributes.find(attribute); it != state_->attributes.end()) return Result{Error::Success, *it};
+  if (attribute == Attribute::IndexInParent) return indexInParent();
   if (isTextAttribute(attribute)) {
     if (!exposes(attribute)) return Result::failure(Error::AttributeUnsupported);
+    if (auto reported = toolkitTextAttribute(attribute)) return *reported;
     if (attribute == Attribute::Value) return Result{Error::Success, state_->text};
     if (attribute == Attribute::NumberOfCharacters) return Result{Error::Success, double(state_->text.size())};
     if (attribute == Attribute::SelectedText) return Result{Error::Success, selectedText()};
     if (attribute == Attribute::SelectedTextRange) return Result{Error::Success, state_->selection};
+    if (attribute == Attribute::CaretOffset)
+      return Result{Error::Success, double(state_->selection.location + state_->selection.length)};
   }
   return Result::failure(Error::AttributeUnsupported);
 }
@@ -193,7 +248,7 @@ ax::Settable FakeAxElement::isAttributeSettable(const QString& attribute) {
                                 attribute == Attribute::SelectedTextRange};
   }
   if (attribute == Attribute::Role || attribute == Attribute::Parent || attribute == Attribute::Children ||
-      state_->attributes.contains(attribute))
+      attribute == Attribute::IndexInParent || state_->attributes.contains(attribute))
     return {Error::Success, false};
   return {Error::AttributeUnsupported, false};
 }

@@ -7,16 +7,19 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "platform/ax/Element.h"
+#include "platform/ax/TextOffsets.h"
 
 namespace zq::platform::testing {
 
 // A scriptable accessibility element. Plain attributes are set directly; a text element (after
 // setText) answers "AXValue", "AXSelectedText", "AXSelectedTextRange", "AXNumberOfCharacters",
-// "AXStringForRange" and "AXBoundsForRange" from its text and selection, each of which can be
-// switched off, made to fail or made read-only to model a host. Children are listed whole
-// ("AXChildren") or by index range ("AXChildrenInRange").
+// "AXCaretOffset" (the selection's end), "AXStringForRange" and "AXBoundsForRange" from its text
+// and selection, each of which can be switched off, made to fail or made read-only to model a
+// host. Children are listed whole ("AXChildren") or by index range ("AXChildrenInRange"), and
+// every element knows its "AXIndexInParent".
 class FakeAxElement final : public ax::Element {
  public:
   // Rectangles of a text element: every UTF-16 unit is kCharWidth wide, one line kLineHeight high.
@@ -66,6 +69,11 @@ class FakeAxElement final : public ax::Element {
   void setIgnoresWrites(bool on) { state_->ignoresWrites = on; }
   bool ignoresWrites() const { return state_->ignoresWrites; }
   void setFrameOrigin(double x, double y) { state_->originX = x, state_->originY = y; }
+  // Models a host on the bus whose reads pass through the adapter's offset mapping: its text is
+  // reported with a U+FEFF after every character beyond U+FFFF when insertsFeff, its offsets and
+  // character count are in `counts`, and its toolkit's name suggests `usual`. What the element
+  // answers is what the adapter makes of that.
+  void setToolkitReports(ax::TextOffsets::Unit counts, ax::TextOffsets::Unit usual, bool insertsFeff);
 
   // What a paste or typed text does in this host: replaces the selection and leaves the caret
   // after the inserted text (nothing in a host that ignores writes).
@@ -107,6 +115,12 @@ class FakeAxElement final : public ax::Element {
     QHash<QString, int> reads;
     int childrenListed = 0;
     int serial = 0;
+    struct ToolkitReports {
+      ax::TextOffsets::Unit counts;
+      ax::TextOffsets::Unit usual;
+      bool insertsFeff;
+    };
+    std::optional<ToolkitReports> toolkit;
     std::weak_ptr<FakeAxElement> parent;
     QList<std::shared_ptr<FakeAxElement>> children;
   };
@@ -114,6 +128,8 @@ class FakeAxElement final : public ax::Element {
   bool isTextAttribute(const QString& attribute) const;
   bool exposes(const QString& attribute) const;
   ax::Error replace(int64_t location, int64_t length, const QString& text);
+  std::optional<ax::Result> toolkitTextAttribute(const QString& attribute) const;
+  ax::Result indexInParent() const;
 
   std::shared_ptr<State> state_;
   int64_t pid_;

@@ -82,6 +82,11 @@ void FakeKeyboardSynth::actOnHost(const Event& event) {
     return;
   }
   const bool command = event.flags & Flag::Command;
+  if (frontChords_ == FrontChords::terminalWithoutCopy && command && event.keyCode == Key::C) return;
+  if (frontChords_ == FrontChords::terminalWithoutCopy && command && event.keyCode == Key::V) {
+    if (pasteboard_) element->paste(pasteboard_->primaryString().value_or(QString()));
+    return;
+  }
   if (command && event.keyCode == Key::C) {
     ++copyRequests_;
     if (!pasteboard_) return;

@@ -28,6 +28,7 @@ class FakeKeyboardSynth final : public KeyboardSynth {
 
   bool post(const Event& event) override;
   uint64_t heldModifiers() override { return heldModifiers_; }
+  FrontChords frontChords() override { return frontChords_; }
   void pause(std::chrono::microseconds duration) override;
 
   // Virtual time in microseconds.
@@ -39,6 +40,9 @@ class FakeKeyboardSynth final : public KeyboardSynth {
   void clear() { posted_.clear(); }
 
   void setHeldModifiers(uint64_t flags) { heldModifiers_ = flags; }
+  // The application in front; a terminal without a copy chord ignores the copy keystroke (a real
+  // one would get ^C) and pastes PRIMARY.
+  void setFrontChords(FrontChords chords) { frontChords_ = chords; }
   // Events of these key codes cannot be made: they are refused and not recorded.
   void setUnavailableKeys(const QSet<uint16_t>& keyCodes) { unavailable_ = keyCodes; }
 
@@ -58,6 +62,7 @@ class FakeKeyboardSynth final : public KeyboardSynth {
   std::chrono::microseconds ownClock_{0};
   std::chrono::microseconds remainder_{0};
   uint64_t heldModifiers_ = 0;
+  FrontChords frontChords_ = FrontChords::editor;
   QSet<uint16_t> unavailable_;
   QList<Posted> posted_;
   FakeAxTree* tree_ = nullptr;

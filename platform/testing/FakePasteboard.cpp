@@ -3,10 +3,22 @@
 namespace zq::platform::testing {
 
 std::optional<QString> FakePasteboard::string() {
-  for (const auto& format : contents_.formats) {
-    if (format.mimeType == kPlainText) return QString::fromUtf8(format.data);
-  }
+  for (const QString& type : kTextFormats)
+    for (const auto& format : contents_.formats)
+      if (format.mimeType == type) return QString::fromUtf8(format.data);
   return std::nullopt;
+}
+
+void FakePasteboard::setPrimaryString(const QString& text) { selectPrimary(text, kOwnProcess); }
+
+void FakePasteboard::selectPrimary(const QString& text, int64_t ownerProcess) {
+  primary_ = text;
+  primaryOwner_ = ownerProcess;
+}
+
+void FakePasteboard::clearPrimary() {
+  primary_.reset();
+  primaryOwner_.reset();
 }
 
 void FakePasteboard::clearContents() { setContents({}); }

@@ -45,6 +45,11 @@ class KeyboardSynth {
     bool operator==(const Event&) const = default;
   };
 
+  // How the application in front takes the copy and paste chords: editors Ctrl+C/V, terminals
+  // Ctrl+Shift+C/V, and the terminals without a copy chord (the xterm family) no copy keystroke
+  // at all (their selection is already in PRIMARY) and Shift+Insert to paste.
+  enum class FrontChords { editor, terminal, terminalWithoutCopy };
+
   virtual ~KeyboardSynth() = default;
 
   // Posts one event. Modifiers the person still holds (a hot key's Shift, say) do not leak into
@@ -52,6 +57,7 @@ class KeyboardSynth {
   virtual bool post(const Event& event) = 0;
   // The modifier flags of the keys held down right now.
   virtual uint64_t heldModifiers() = 0;
+  virtual FrontChords frontChords() = 0;
   // Waits between synthetic events (the caller's thread is blocked; fakes move virtual time).
   virtual void pause(std::chrono::microseconds duration) = 0;
 };

@@ -13,6 +13,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 namespace zq::platform {
 namespace {
@@ -140,6 +141,31 @@ X11Workspace::XWindow X11Workspace::activeWindow() {
 std::vector<X11Workspace::XWindow> X11Workspace::clientWindows(bool stacking) {
   if (!display_) return {};
   return cardinals(display_, root_, atom(stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST"), XA_WINDOW);
+}
+
+std::optional<qint64> X11Workspace::primaryOwnerProcess() {
+  if (!display_) return std::nullopt;
+  const Window owner = XGetSelectionOwner(display_, XA_PRIMARY);
+  if (owner == 0) return std::nullopt;
+  // The owner is often a hidden helper window without _NET_WM_PID; the server knows which
+  // client created it and, for a local client, that client's process.
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (XResQueryExtension(display_, &eventBase, &errorBase) && XResQueryVersion(display_, &major, &minor) &&
+      (major > 1 || (major == 1 && minor >= 2))) {
+    XResClientIdSpec spec{owner, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    std::optional<qint64> pid;
+    if (XResQueryClientIds(display_, 1, &spec, &count, &values) == Success) {
+      for (long i = 0; i < count && !pid; ++i)
+        if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&values[i]) > 0)
+          pid = XResGetClientPid(&values[i]);
+      XResClientIdsDestroy(count, values);
+    }
+    if (pid) return pid;
+  }
+  if (const qint64 pid = processOf(owner); pid > 0) return pid;
+  return std::nullopt;
 }
 
 qint64 X11Workspace::processOf(XWindow window) {

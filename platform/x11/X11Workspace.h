@@ -35,6 +35,9 @@ class X11Workspace final : public Workspace {
 
   // The process owning the active window, without resolving its identifier.
   std::optional<qint64> frontmostProcess();
+  // The process of the client that owns the PRIMARY selection: asked of the server (XRes),
+  // else the owner window's _NET_WM_PID; nothing when PRIMARY has no owner or it cannot be told.
+  std::optional<qint64> primaryOwnerProcess();
 
  private:
   using XWindow = unsigned long;

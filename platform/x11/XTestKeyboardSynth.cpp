@@ -359,8 +359,9 @@ uint64_t XTestKeyboardSynth::heldModifiers() {
   return flags;
 }
 
-bool XTestKeyboardSynth::terminalInFront() {
-  if (options_.terminalInFront) return options_.terminalInFront();
+KeyboardSynth::FrontChords XTestKeyboardSynth::frontChords() {
+  if (options_.frontChords) return options_.frontChords();
+  if (!display_) return FrontChords::editor;
   const Window root = DefaultRootWindow(display_);
   Atom type = 0;
   int format = 0;
@@ -370,18 +371,20 @@ bool XTestKeyboardSynth::terminalInFront() {
   if (XGetWindowProperty(display_, root, activeAtom, 0, 1, False, XA_WINDOW, &type, &format, &count, &remaining,
                          &data) != Success ||
       !data) {
-    return false;
+    return FrontChords::editor;
   }
   const Window active = count == 1 ? *reinterpret_cast<Window*>(data) : 0;
   XFree(data);
-  if (!active) return false;
+  if (!active) return FrontChords::editor;
   XClassHint hint{};
-  if (!XGetClassHint(display_, active, &hint)) return false;
-  const bool terminal = X11KeyTranslation::isTerminalWindowClass(QString::fromLocal8Bit(hint.res_name)) ||
-                        X11KeyTranslation::isTerminalWindowClass(QString::fromLocal8Bit(hint.res_class));
+  if (!XGetClassHint(display_, active, &hint)) return FrontChords::editor;
+  // The class names the program; the instance may be renamed by the person (xterm -name).
+  FrontChords chords = X11KeyTranslation::chordsForWindowClass(QString::fromLocal8Bit(hint.res_class));
+  if (chords == FrontChords::editor)
+    chords = X11KeyTranslation::chordsForWindowClass(QString::fromLocal8Bit(hint.res_name));
   XFree(hint.res_name);
   XFree(hint.res_class);
-  return terminal;
+  return chords;
 }
 
 bool XTestKeyboardSynth::typeText(const QString& text) {
@@ -430,8 +433,10 @@ bool XTestKeyboardSynth::postEvent(const Event& event) {
 
   auto chord = X11KeyTranslation::translate(event.keyCode, event.flags, false);
   if (!chord) return false;
-  if (chord->control && (chord->keysym == XK_c || chord->keysym == XK_v) && terminalInFront())
-    chord = X11KeyTranslation::translate(event.keyCode, event.flags, true);
+  if (chord->control && (chord->keysym == XK_c || chord->keysym == XK_v))
+    chord = X11KeyTranslation::translate(event.keyCode, event.flags, frontChords());
+  // No chord at all: a copy to a terminal that has none.
+  if (!chord) return false;
   const auto stroke = strokeForKeysym(chord->keysym);
   if (!stroke) return false;
 

@@ -17,7 +17,8 @@ namespace zq::platform {
 
 // Synthetic keyboard through the XTest extension, on a connection of its own.
 // - Keys are translated by X11KeyTranslation; terminals (by the active window's WM_CLASS unless
-//   the owner supplies its own test) get Ctrl+Shift+C/V.
+//   the owner supplies its own test) get Ctrl+Shift+C/V, the xterm family no copy keystroke and
+//   Shift+Insert to paste.
 // - Modifiers the person still holds are released around each synthetic key press, so a hot
 //   key's Shift does not turn Ctrl+V into Ctrl+Shift+V. Afterwards only what the person still
 //   holds is pressed again: a modifier they let go of meanwhile stays up.
@@ -44,8 +45,8 @@ class XTestKeyboardSynth final : public KeyboardSynth {
   static constexpr std::chrono::milliseconds kWaitStep{5};
 
   struct Options {
-    // Whether the application in front is a terminal; empty: judge by the active window.
-    std::function<bool()> terminalInFront;
+    // How the application in front copies and pastes; empty: judge by the active window.
+    std::function<FrontChords()> frontChords;
     // Waits serve this loop; empty: a Qt event loop of our own.
     Scheduler* scheduler = nullptr;
     // Between the release of a key and the next press of the same key.
@@ -62,6 +63,7 @@ class XTestKeyboardSynth final : public KeyboardSynth {
 
   bool post(const Event& event) override;
   uint64_t heldModifiers() override;
+  FrontChords frontChords() override;
   void pause(std::chrono::microseconds duration) override;
 
   // Gives every borrowed spare keycode back at once.
@@ -74,7 +76,6 @@ class XTestKeyboardSynth final : public KeyboardSynth {
     unsigned keycode = 0;
     bool shift = false;
   };
-  bool terminalInFront();
   void loadKeyboardMapping();
   unsigned keycodeForKeysym(uint32_t keysym);
   std::optional<KeyStroke> strokeForKeysym(uint32_t keysym);

@@ -194,7 +194,7 @@ TEST_F(CaptureCascadeTest, APasswordFieldIsNeverCapturedNorSentTheCopyKeystroke)
   const int writes = pasteboard.writeCount();
 
   const QString focusedLine = ClipboardCapture::kSecureFieldFocusedLine;
-  const QString resolvedLine = CaptureCascade::kSecureFieldResolvedLine;
+  const QString resolvedLine = ClipboardCapture::kSecureFieldResolvedLine;
   struct Case {
     const char* name;
     FakeRef focus;

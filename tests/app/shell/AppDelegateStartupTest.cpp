@@ -24,7 +24,9 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   EXPECT_EQ(f.calls.first(), "prepare");
   EXPECT_TRUE(delegate.actions().has_value());
   ASSERT_NE(delegate.hotkeyBinder(), nullptr);
-  EXPECT_TRUE(delegate.hotkeyBinder()->isBound);
+  EXPECT_EQ(f.hotKeys.active().size(), 2u);
+  ASSERT_NE(delegate.actionMenuModel(), nullptr);
+  EXPECT_EQ(delegate.actionMenuModel()->state(), (ActionMenuState{true, true, false}));
   EXPECT_TRUE(delegate.statusItem().isSetUp);
   EXPECT_EQ(delegate.polishPopoverManager().startedInterval, Millis(100));
   EXPECT_TRUE(f.focusLogger.isRunning());

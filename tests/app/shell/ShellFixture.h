@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
+#include "platform/testing/FakeAttentionRequest.h"
+#include "platform/testing/FakeHotKeyBackend.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/StdoutCapture.h"
@@ -30,6 +33,10 @@ struct ShellFixture {
 
   platform::testing::TestPlatform platform;
   platform::testing::FakeWorkspace workspace;
+  platform::testing::FakeHotKeyBackend hotKeys;
+  platform::testing::FakeAttentionRequest attention;
+  // Made on first use, so a test can store bindings before.
+  std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   QStringList calls;
   std::vector<Event> events;
   std::vector<std::pair<QString, std::optional<QString>>> recordedUsage;
@@ -48,6 +55,10 @@ struct ShellFixture {
     s.notifications = &platform.notifications;
     s.workspace = &workspace;
     s.focusLogger = &focusLogger;
+    s.hotKeyBackend = &hotKeys;
+    s.attentionRequest = &attention;
+    if (!hotkeyConfiguration) hotkeyConfiguration = std::make_unique<HotkeyConfigurationService>(platform.preferences);
+    s.hotkeyConfiguration = hotkeyConfiguration.get();
     s.mainBundleIdentifier = kOwnBundleID;
     s.processIdentifier = kOwnPid;
     s.prepareSharedServices = [this] { calls << QStringLiteral("prepare"); };
@@ -58,6 +69,7 @@ struct ShellFixture {
       calls << QStringLiteral("resolve");
       return resolved;
     };
+    s.bundleDisplayName = [](const QString& id) { return QStringLiteral("Name of ") + id; };
     s.applyTraitStates = [this](const QString& id) { calls << QStringLiteral("traits ") + id; };
     s.applyProfession = [this](const QString& id) { calls << QStringLiteral("profession ") + id; };
     s.refreshProfessionsCatalog = [this] { calls << QStringLiteral("refresh"); };

@@ -42,7 +42,8 @@ TEST(X11KeyTranslationTest, EditingCommandsBecomeLinuxAccelerators) {
     ASSERT_TRUE(chord.has_value()) << c.name;
     EXPECT_EQ(*chord, c.expected) << c.name;
   }
-  EXPECT_FALSE(X11KeyTranslation::translate(10, 0, false).has_value()) << "no key of this layout";
+  EXPECT_FALSE(X11KeyTranslation::translate(56, 0, false).has_value()) << "a modifier key on its own";
+  EXPECT_FALSE(X11KeyTranslation::translate(52, 0, false).has_value()) << "no such key";
 }
 
 TEST(X11KeyTranslationTest, CodePointsToKeysyms) {
@@ -54,6 +55,41 @@ TEST(X11KeyTranslationTest, CodePointsToKeysyms) {
   EXPECT_EQ(X11KeyTranslation::keysymForCodePoint(U'\t'), uint32_t(XK_Tab));
   EXPECT_FALSE(X11KeyTranslation::keysymForCodePoint(0x07));
   EXPECT_FALSE(X11KeyTranslation::keysymForCodePoint(0xd83d)) << "a lone surrogate cannot be typed";
+}
+
+TEST(X11KeyTranslationTest, CopyAndPasteChordsByWindowClass) {
+  using Front = KeyboardSynth::FrontChords;
+  const Chord ctrlC{XK_c, false, true}, ctrlV{XK_v, false, true};
+  const Chord ctrlShiftC{XK_c, true, true}, ctrlShiftV{XK_v, true, true};
+  const Chord shiftInsert{XK_Insert, true};
+  struct Row {
+    const char* windowClass;
+    Front front;
+    std::optional<Chord> copy;
+    Chord paste;
+  };
+  const Row rows[] = {
+      {"XTerm", Front::terminalWithoutCopy, std::nullopt, shiftInsert},
+      {"UXTerm", Front::terminalWithoutCopy, std::nullopt, shiftInsert},
+      {"URxvt", Front::terminalWithoutCopy, std::nullopt, shiftInsert},
+      {"rxvt", Front::terminalWithoutCopy, std::nullopt, shiftInsert},
+      {"st-256color", Front::terminalWithoutCopy, std::nullopt, shiftInsert},
+      {"Gnome-terminal", Front::terminal, ctrlShiftC, ctrlShiftV},
+      {"konsole", Front::terminal, ctrlShiftC, ctrlShiftV},
+      {"kitty", Front::terminal, ctrlShiftC, ctrlShiftV},
+      {"firefox-esr", Front::editor, ctrlC, ctrlV},
+      {"", Front::editor, ctrlC, ctrlV},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.windowClass);
+    const Front front = X11KeyTranslation::chordsForWindowClass(row.windowClass);
+    EXPECT_EQ(front, row.front);
+    EXPECT_EQ(X11KeyTranslation::isTerminalWindowClass(row.windowClass), row.front != Front::editor);
+    EXPECT_EQ(X11KeyTranslation::translate(Key::C, Flag::Command, front), row.copy);
+    EXPECT_EQ(X11KeyTranslation::translate(Key::V, Flag::Command, front), row.paste);
+    // Everything else keeps its meaning.
+    EXPECT_EQ(X11KeyTranslation::translate(Key::LeftArrow, Flag::Shift, front), (Chord{XK_Left, true}));
+  }
 }
 
 TEST(X11KeyTranslationTest, TerminalWindowClasses) {

@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QProcess>
 
@@ -195,8 +197,126 @@ TEST_P(CaptureIntegrationTest, ModifiersStillHeldFromTheHotKeyDoNotLeakIntoTypin
   QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});
 }
 
+// Line breaks as the document holds them: GTK offers "text/plain" with CR LF where its text has
+// LF, and a Qt field that really holds CR LF must keep it.
+TEST_P(CaptureIntegrationTest, TheClipboardRouteKeepsTheDocumentsLineBreaks) {
+  const bool gtk = GetParam() == HostProcess::Toolkit::Gtk;
+  HostProcess::Options options;
+  QString selected;
+  if (gtk) {
+    options.single = QStringLiteral("other");
+    options.multi = QStringLiteral("First line here.\nSecond line.");
+    options.focus = HostProcess::Field::Multi;
+    selected = QStringLiteral("here.\nSecond");
+    options.selection = ax::Range{options.multi.indexOf(selected), selected.size()};
+  } else {
+    options.single = QStringLiteral("first\r\nsecond line");
+    options.multi = QStringLiteral("other");
+    selected = QStringLiteral("first\r\nsecond");
+    options.selection = ax::Range{0, selected.size()};
+  }
+  ASSERT_TRUE(host.start(GetParam(), options)) << host.errorOutput().toStdString();
+  field = bringForwardAndFindFocusedField(workspace, atspi, host.pid(), FocusWait::FocusedFieldAndFrontmost);
+  ASSERT_TRUE(field) << "no focused field of the host";
+  QGuiApplication::clipboard()->setText(QStringLiteral("my own words"));
+
+  TextHidingSystem hiding(atspi);
+  AccessibilityService service(hiding, workspace, preferences, scheduler);
+  ClipboardCapture clipboard(service, keyboard, pasteboard);
+  CaptureCascade cascade(service, clipboard);
+  const auto captured = cascade.captureSelection();
+  ASSERT_TRUE(captured) << "the host did not copy";
+  EXPECT_EQ(captured->selectedText, selected);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("my own words"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Hosts, CaptureIntegrationTest,
                          ::testing::Values(HostProcess::Toolkit::Qt, HostProcess::Toolkit::Gtk),
                          [](const auto& info) { return std::string(HostProcess::name(info.param)); });
+
+// A window whose class says "XTerm": such terminals take Ctrl+C and Ctrl+Shift+C as ^C, so the
+// capture must read their selection from PRIMARY and paste with Shift+Insert.
+class TerminalCaptureTest : public ::testing::Test {
+ protected:
+  static constexpr std::chrono::milliseconds kQuietWait{400};
+
+  void SetUp() override {
+    ASSERT_TRUE(workspace.isConnected()) << "needs scripts/with-x-session";
+    terminal.setProgram(QStringLiteral("/usr/bin/python3"));
+    terminal.setArguments({QStringLiteral(ZQ_TERMINAL_LIKE_HOST), QStringLiteral("--primary"), kSelected});
+    terminal.start();
+    ASSERT_TRUE(zq::testsupport::waitUntil([&] { return readOutput().contains(QStringLiteral("ready")); },
+                                           HostProcess::kStartTimeout))
+        << terminal.readAllStandardError().toStdString();
+    output.clear();
+    ASSERT_TRUE(zq::testsupport::waitUntil(
+        [&] {
+          workspace.activate(terminal.processId());
+          return workspace.frontmostProcess() == terminal.processId();
+        },
+        zq::testsupport::kFocusTimeout));
+  }
+  void TearDown() override {
+    terminal.kill();
+    terminal.waitForFinished();
+  }
+  QStringList readOutput() {
+    output += QString::fromUtf8(terminal.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return output;
+  }
+
+  const QString kSelected = QStringLiteral("ls -la \u00e9t\u00e9 \U0001F600");
+  platform::X11Workspace workspace;
+  ax::AtspiSystem atspi{ax::AtspiSystem::Options{[this] { return workspace.frontmostProcess(); }, {}, {}}};
+  platform::Preferences preferences;
+  platform::QtScheduler scheduler;
+  platform::XTestKeyboardSynth synth;
+  KeyboardInput keyboard{synth};
+  platform::QtPasteboard pasteboard{[this] { return workspace.primaryOwnerProcess(); }};
+  QProcess terminal;
+  QStringList output;
+};
+
+TEST_F(TerminalCaptureTest, ReadsTheSelectionFromPrimaryWithoutAKeyAndPastesWithShiftInsert) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("my own words"));
+  EXPECT_EQ(synth.frontChords(), platform::KeyboardSynth::FrontChords::terminalWithoutCopy);
+  EXPECT_EQ(workspace.primaryOwnerProcess(), terminal.processId());
+
+  AccessibilityService service(atspi, workspace, preferences, scheduler);
+  ClipboardCapture clipboard(service, keyboard, pasteboard);
+  CaptureCascade cascade(service, clipboard);
+  EXPECT_EQ(cascade.captureSelection(), CapturedText::selectionOnly(kSelected));
+  EXPECT_EQ(clipboard.captureSelectionByClipboard(), CapturedText::selectionOnly(kSelected));
+  zq::testsupport::waitUntil([] { return false; }, kQuietWait);
+  EXPECT_TRUE(readOutput().filter(QStringLiteral("key ")).isEmpty()) << readOutput().join('\n').toStdString();
+
+  // The paste: our text in PRIMARY, then the terminal's paste chord.
+  const QString written = QStringLiteral("echo r\u00e9\u00e9crit");
+  pasteboard.setPrimaryString(written);
+  keyboard.pressPaste();
+  ASSERT_TRUE(zq::testsupport::waitUntil([&] { return !readOutput().filter(QStringLiteral("pasted ")).isEmpty(); },
+                                         kTextTimeout))
+      << readOutput().join('\n').toStdString();
+  QStringList keys = readOutput().filter(QStringLiteral("key "));
+  keys.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("key Shift_")); });
+  EXPECT_EQ(keys, QStringList{QStringLiteral("key Insert shift")});
+  const QString pasted = readOutput().filter(QStringLiteral("pasted ")).first().mid(7);
+  EXPECT_EQ(QJsonDocument::fromJson(("[" + pasted + "]").toUtf8()).array().first().toString(), written);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("my own words"));
+}
+
+TEST_F(TerminalCaptureTest, PrimaryOfAnotherApplicationIsNotTheTerminalsSelection) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("my own words"));
+  pasteboard.setPrimaryString(QStringLiteral("ours, not the terminal's"));
+  ASSERT_TRUE(zq::testsupport::waitUntil(
+      [&] { return workspace.primaryOwnerProcess() == QCoreApplication::applicationPid(); }, kTextTimeout));
+  AccessibilityService service(atspi, workspace, preferences, scheduler);
+  ClipboardCapture clipboard(service, keyboard, pasteboard);
+  CaptureCascade cascade(service, clipboard);
+  EXPECT_EQ(cascade.captureSelection(), std::nullopt);
+  zq::testsupport::waitUntil([] { return false; }, kQuietWait);
+  EXPECT_TRUE(readOutput().filter(QStringLiteral("key ")).isEmpty());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("my own words"));
+}
 
 }  // namespace

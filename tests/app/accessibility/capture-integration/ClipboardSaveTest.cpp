@@ -40,7 +40,7 @@ TEST(ClipboardSaveTest, AnOwnerThatNeverAnswersOneFormatCostsABoundedWaitAndTheR
   ASSERT_TRUE(waitUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, kOwnerTimeout));
 
   platform::QtScheduler scheduler;
-  platform::QtPasteboard pasteboard(nullptr, &scheduler);
+  platform::QtPasteboard pasteboard({}, nullptr, &scheduler);
   QElapsedTimer timer;
   timer.start();
   ::testing::internal::CaptureStdout();
@@ -82,7 +82,7 @@ TEST(ClipboardSaveTest, AHostThatCopiesAfterTheCaptureGaveUpGetsThePersonsClipbo
   platform::QtScheduler scheduler;
   platform::XTestKeyboardSynth synth;
   KeyboardInput keyboard{synth};
-  platform::QtPasteboard pasteboard(nullptr, &scheduler);
+  platform::QtPasteboard pasteboard({}, nullptr, &scheduler);
   AccessibilityService service(atspi, workspace, preferences, scheduler);
   ClipboardCapture clipboard(service, keyboard, pasteboard);
 

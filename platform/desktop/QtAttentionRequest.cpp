@@ -1,0 +1,14 @@
+#include "platform/desktop/QtAttentionRequest.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace zq::platform {
+
+void QtAttentionRequest::requestCriticalAttention() {
+  for (QWindow* window : QGuiApplication::topLevelWindows()) {
+    if (window->isVisible()) window->alert(0);  // 0: until the window is activated
+  }
+}
+
+}  // namespace zq::platform
