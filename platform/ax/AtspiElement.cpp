@@ -220,15 +220,17 @@ std::variant<Error, ToolkitText> AtspiElement::readText() const {
   GError* error = nullptr;
   // One method call for the whole text (-1: to the end).
   gchar* raw = atspi_text_get_text(text, 0, -1, &error);
-  if (!failed(error) && raw && !*raw) {
+  bool unanswered = failed(error);
+  if (!unanswered && raw && !*raw) {
     // GTK 4's single-line fields answer "to the end" with nothing: ask for the counted length.
     const gint count = atspi_text_get_character_count(text, &error);
     if (!failed(error) && count > 0) {
       g_free(raw);
       raw = atspi_text_get_text(text, 0, count, &error);
+      unanswered = failed(error);
     }
   }
-  if (failed(error) || !raw) {
+  if (unanswered || !raw) {
     g_free(raw);
     g_object_unref(text);
     return Error::CannotComplete;
