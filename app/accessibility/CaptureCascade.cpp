@@ -172,15 +172,15 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
       if (const std::optional<QString> selected = textInRange(*value, *range)) {
         return accept(QStringLiteral("selectedRange+value"), *selected,
                       CapturedText{*selected, contextWindow(*value, range->location, range->length, kContextRadius),
-                                   *value, *range});
+                                   *value, *range, true});
       }
     }
     // 3. The host's string for the range.
     if (const std::optional<QString> s = service_.stringForRange(target, *range)) {
       const QString fullText = service_.valueString(target).value_or(*s);
-      return accept(
-          QStringLiteral("selectedRange+string"), *s,
-          CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius), fullText, *range});
+      return accept(QStringLiteral("selectedRange+string"), *s,
+                    CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius), fullText,
+                                 *range, true});
     }
     // 4. The attributed string for the range.
     range = AXManager::selectedRange(target);
@@ -189,7 +189,7 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
         const QString fullText = service_.valueString(target).value_or(*s);
         return accept(QStringLiteral("attributedRange"), *s,
                       CapturedText{*s, contextWindow(fullText, range->location, range->length, kContextRadius),
-                                   fullText, *range});
+                                   fullText, *range, true});
       }
     }
   }

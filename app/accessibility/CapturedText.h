@@ -13,6 +13,10 @@ struct CapturedText {
   QString contextText;
   QString fullText;
   ax::Range range;
+  // Whether range was read from the element's "AXSelectedTextRange": only then does it say where
+  // the selection sits in the element's value. Clipboard captures carry (0, length) and inferred
+  // ranges the first occurrence of the text, which may be another place.
+  bool rangeIsSelection = false;
 
   // A selection that is its own context and full text, at (0, UTF-16 length): what the
   // clipboard routes and an inferred range give.

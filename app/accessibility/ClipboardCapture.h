@@ -71,10 +71,10 @@ class ClipboardCapture {
   // Whether a password field has the focus or carries the focused text (and then logs
   // kSecureFieldFocusedLine or kSecureFieldResolvedLine once).
   bool refusesSecureFocus();
+  std::optional<CapturedText> readFrontmostPrimary();
   // Puts `saved` back if the clipboard changes within kLateCopyWatch of now.
   void watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount);
   void stopWatchingForLateCopy();
-  std::optional<CapturedText> readFrontmostPrimary();
 
   AccessibilityService& service_;
   KeyboardInput& keyboard_;

@@ -7,18 +7,26 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
+#include "app/accessibility/RecordingHighlighter.h"
+#include "app/accessibility/TextWriter.h"
+#include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/preferences/LocalRewriteStore.h"
+#include "app/rewrite/OverlayDebugTrace.h"
+#include "app/rewrite/OverlayEngine.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
+#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPasteboard.h"
+#include "platform/desktop/QtScreens.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -26,8 +34,11 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
+#include "platform/x11/X11Compositing.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
@@ -62,6 +73,9 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(platform::BuildInfo::kBundleIdentifier);
 
   platform::QtScheduler scheduler;
+  // What an earlier build left readable by others (history, settings) becomes the owner's alone.
+  platform::PrivateFiles::tightenExisting(
+      {platform::Paths::configDir(), platform::Paths::dataDir(), platform::Paths::stateDir()});
   platform::FilePreferences preferences(platform::Paths::preferencesFile());
   platform::NotificationCenter notifications(scheduler);
   platform::Platform platform{&scheduler, &preferences, &notifications};
@@ -99,6 +113,13 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
+  // Writing back. The highlight over written text is kept, not shown, until the overlay's
+  // annotator is wired in.
+  RecordingHighlighter writtenTextHighlighter;
+  WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
+  WriteGuard::setShared(&writeGuard);
+  TextWriter textWriter(writeGuard);
+  TextWriter::setShared(&textWriter);
 
   // The writing preferences learn about other applications from the same workspace, and about
   // the document open in a browser from the accessibility host key.
@@ -118,6 +139,23 @@ int main(int argc, char** argv) {
           return std::nullopt;
         });
   };
+
+  // The floating windows over other applications.
+  platform::QtScreens screens;
+  platform::X11Compositing compositing;
+  platform::QtPanels panels([&compositing] { return compositing.isActive(); });
+  platform::X11InputMonitor inputMonitor;
+  OverlayEngineServices overlayServices;
+  overlayServices.scheduler = &scheduler;
+  overlayServices.notifications = &notifications;
+  overlayServices.screens = &screens;
+  overlayServices.panels = &panels;
+  overlayServices.inputMonitor = &inputMonitor;
+  overlayServices.workspace = &workspace;
+  overlayServices.accessibility = &accessibility;
+  overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
+  OverlayEngine overlayEngine(std::move(overlayServices));
+  OverlayEngine::setShared(&overlayEngine);
 
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
@@ -153,6 +191,11 @@ int main(int argc, char** argv) {
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
+  services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
+  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
+    overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
+  };
+  // services.statusItemAnchor comes with the tray icon (StatusItemAnchor::fromTrayGeometry).
   // Where the login manager tells whether our session is in the foreground.
   std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
   if (loginSession) {
@@ -162,6 +205,7 @@ int main(int argc, char** argv) {
   }
 
   AppDelegate delegate(std::move(services));
+  overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
   QuitSignalNotifier quitSignals;
@@ -181,6 +225,11 @@ int main(int argc, char** argv) {
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
   const int code = QApplication::exec();
+  // The history store outlives main(); its queue must not run work against the scheduler below.
+  LocalRewriteStore::stopShared();
+  OverlayEngine::setShared(nullptr);
+  TextWriter::setShared(nullptr);
+  WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);
   ClipboardCapture::setShared(nullptr);
   KeyboardInput::setShared(nullptr);

@@ -27,7 +27,11 @@ bool readDate(const QJsonObject& o, const QString& member, QDateTime* out, QStri
   QString text;
   if (!readString(o, member, &text, error)) return false;
   const auto date = BundleIDConfiguration::parseDate(text);
-  if (!date) return fail(error, QStringLiteral("member \"%1\" is not an ISO 8601 date: %2").arg(member, text));
+  if (!date) {
+    return fail(
+        error,
+        QStringLiteral("member \"%1\" is not an ISO 8601 date in the years 1 to 9999 (UTC): %2").arg(member, text));
+  }
   *out = *date;
   return true;
 }
@@ -44,9 +48,17 @@ QString BundleIDConfiguration::formatDate(const QDateTime& date) {
 std::optional<QDateTime> BundleIDConfiguration::parseDate(const QString& text) {
   static const QRegularExpression form(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(Z|[+-]\d{2}:\d{2})$)"));
   if (!form.match(text).hasMatch()) return std::nullopt;
-  QDateTime date = QDateTime::fromString(text, Qt::ISODate);
-  if (!date.isValid()) return std::nullopt;
-  return date.toUTC();
+  const QDateTime date = QDateTime::fromString(text, Qt::ISODate).toUTC();
+  // An offset can carry a date past either end of the years the UTC form can spell; such a date
+  // would be written back as an empty string, which no reader accepts.
+  if (!isWritableDate(date)) return std::nullopt;
+  return date;
+}
+
+bool BundleIDConfiguration::isWritableDate(const QDateTime& date) {
+  if (!date.isValid()) return false;
+  const int year = date.toUTC().date().year();
+  return year >= kFirstWritableYear && year <= kLastWritableYear;
 }
 
 QJsonObject BundleIDConfiguration::toJson() const {

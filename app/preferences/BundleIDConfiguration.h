@@ -37,8 +37,12 @@ struct BundleIDConfiguration {
   // ISO 8601 internet date-time in UTC, whole seconds, "Z" (fractional seconds are dropped).
   static QString formatDate(const QDateTime& date);
   // Accepts full date, time to the second and "Z" or an offset such as "+01:00"; no fractional
-  // seconds, nothing else.
+  // seconds, nothing else, and only dates whose UTC form formatDate can write.
   static std::optional<QDateTime> parseDate(const QString& text);
+  // Valid, with a UTC year of 1 to 9999: the years the four-digit date form can spell.
+  static bool isWritableDate(const QDateTime& date);
+  static constexpr int kFirstWritableYear = 1;
+  static constexpr int kLastWritableYear = 9999;
 };
 
 }  // namespace zq

@@ -1,16 +1,16 @@
 #include "app/preferences/BundleIDConfigurationService.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
 #include "platform/foundation/Preferences.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {
@@ -166,16 +166,9 @@ void BundleIDConfigurationService::saveConfiguration() {
   }
   const QByteArray text = snapshot.toJson();
 
-  const QString directory = QFileInfo(configFilePath_).absolutePath();
-  if (!QDir().mkpath(directory)) {
-    logLine(kLogPrefix + "Error saving configuration: could not create folder " + directory);
-    return;
-  }
   if (unreadableFilePending_ && !moveUnreadableFileAside()) return;
-
-  QSaveFile file(configFilePath_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    logLine(kLogPrefix + "Error saving configuration: " + file.errorString());
+  if (const auto error = platform::PrivateFiles::saveAtomically(configFilePath_, text)) {
+    logLine(kLogPrefix + "Error saving configuration: " + *error);
     return;
   }
   logLine(kLogPrefix + QStringLiteral("Saved configuration with %1 entries").arg(snapshot.bundleIDs.size()));
@@ -323,7 +316,11 @@ void BundleIDConfigurationService::incrementTraitUsageCounts(const QStringList& 
   if (traitIds.isEmpty()) return;
   updateConfiguration(key, [&](BundleIDConfiguration& r) {
     auto counts = r.traitUsageCounts.value_or(std::map<QString, qint64>{});
-    for (const QString& id : traitIds) counts[id] += 1;
+    for (const QString& id : traitIds) {
+      // A count read from a file can already sit at the top of the range: it stays there.
+      qint64& count = counts[id];
+      if (count < std::numeric_limits<qint64>::max()) ++count;
+    }
     r.traitUsageCounts = std::move(counts);
   });
   logLine(kLogPrefix + "Incremented trait usage counts for " + key + ": " + listText(traitIds));
@@ -373,6 +370,11 @@ void BundleIDConfigurationService::removeConfiguration(const QString& key) {
 bool BundleIDConfigurationService::importConfigurationJSON(const QString& text) {
   auto decoded = BundleIDConfigurationFile::decode(text.toUtf8());
   if (!decoded.file) return false;
+  // Changes to a file of a later format live only until quit; an import would be lost silently.
+  if (writtenByNewerVersion_) {
+    logLine(kLogPrefix + "Not importing configuration: the file was written by a newer version and is never changed");
+    return false;
+  }
   const QDateTime moment = scheduler_.wallNow();
   mutate([&](BundleIDConfigurationFile& config) {
     for (auto& [key, imported] : decoded.file->bundleIDs) {

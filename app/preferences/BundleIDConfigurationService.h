@@ -97,7 +97,8 @@ class BundleIDConfigurationService {
   void setWriteStrategy(const std::optional<WriteStrategy>& strategy, const QString& key);
   void resetOverrides(const QString& key);
   void removeConfiguration(const QString& key);
-  // False, with nothing changed, when the text does not decode as a configuration file.
+  // False, with nothing changed, when the text does not decode as a configuration file or the
+  // file on disk belongs to a newer version (which is never rewritten, so the import would be lost).
   bool importConfigurationJSON(const QString& text);
 
   // --- Built-in strategies ---
@@ -141,7 +142,7 @@ class BundleIDConfigurationService {
 
   // Set by the load, then touched only by saves on the queue.
   bool unreadableFilePending_ = false;  // an undecodable file still sits at configFilePath_
-  bool writtenByNewerVersion_ = false;  // the file is a later format: never rewrite it
+  bool writtenByNewerVersion_ = false;  // the file is a later format: never rewrite it (read-only after the load)
   bool reportedNewerVersion_ = false;
   QDateTime loadedAt_;
 

@@ -2,35 +2,23 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
+#include "app/preferences/RewriteDatabaseRepair.h"
+#include "app/preferences/RewriteSchema.h"
 #include "app/preferences/UserExampleSelection.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace zq {
 namespace {
 
 constexpr auto kLogPrefix = "[ZQ-Mac][LocalRewriteStore] ";
-
-// Executed exactly as written; existing files keep whatever text they were created with.
-constexpr auto kCreateTable =
-    "    CREATE TABLE IF NOT EXISTS rewrites (\n"
-    "        id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-    "        appliedAt TEXT NOT NULL,\n"
-    "        hostAppId TEXT,\n"
-    "        userId TEXT NOT NULL,\n"
-    "        originalText TEXT NOT NULL,\n"
-    "        rewrittenText TEXT NOT NULL,\n"
-    "        entryPoint TEXT,\n"
-    "        captureSource TEXT,\n"
-    "        writingTraits TEXT,\n"
-    "        isLiked INTEGER NOT NULL DEFAULT 0\n"
-    "    )";
 
 // Listings read newest first and the example selection filters by host; with these indexes they
 // read only the rows they return instead of sorting the whole history (on 100,000 rows a listing
@@ -76,6 +64,9 @@ constexpr auto kUnknownHostCandidates =
 constexpr auto kRecentCandidates =
     "SELECT id, appliedAt, hostAppId, originalText, rewrittenText, writingTraits, isLiked FROM rewrites "
     "ORDER BY appliedAt DESC, id DESC LIMIT ?";
+
+// The files SQLite keeps beside the database while it is open.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 constexpr auto kUnknownHost = "unknown";
 constexpr auto kTraitSeparator = ",";
@@ -137,35 +128,82 @@ bool migrateColumn(SQLite::Database& db, const ColumnMigration& migration) {
   return false;
 }
 
+std::atomic<LocalRewriteStore*> sharedStore{nullptr};
+
 }  // namespace
 
-LocalRewriteStore::LocalRewriteStore(platform::Scheduler& scheduler, QString dbPath, platform::SerialQueue::Mode mode)
-    : scheduler_(scheduler), dbPath_(std::move(dbPath)), queue_(QString::fromLatin1(kQueueLabel), mode) {
-  QDir().mkpath(QFileInfo(dbPath_).absolutePath());  // an error here shows up as a failed open
+LocalRewriteStore::LocalRewriteStore(platform::Scheduler& scheduler, QString dbPath, platform::SerialQueue::Mode mode,
+                                     std::chrono::milliseconds busyTimeout)
+    : scheduler_(scheduler),
+      dbPath_(std::move(dbPath)),
+      busyTimeout_(busyTimeout),
+      queue_(QString::fromLatin1(kQueueLabel), mode) {
+  // An error here shows up as a failed open.
+  platform::PrivateFiles::makeFolder(QFileInfo(dbPath_).absolutePath());
 }
 
-LocalRewriteStore::~LocalRewriteStore() {
-  queue_.waitUntilIdle();
-  db_.reset();
-}
+LocalRewriteStore::~LocalRewriteStore() { stop(); }
 
 LocalRewriteStore& LocalRewriteStore::shared() {
-  static LocalRewriteStore* const store =
-      new LocalRewriteStore(*platform::Platform::current().scheduler, platform::Paths::rewritesDatabase());
+  static LocalRewriteStore* const store = [] {
+    auto* made = new LocalRewriteStore(*platform::Platform::current().scheduler, platform::Paths::rewritesDatabase());
+    sharedStore = made;
+    return made;
+  }();
   return *store;
 }
 
-bool LocalRewriteStore::ensureOpen() {
-  if (db_) return true;
+void LocalRewriteStore::stop() {
+  queue_.stop();
+  db_.reset();  // the worker has ended: nothing else touches it now
+}
+
+void LocalRewriteStore::stopShared() {
+  if (LocalRewriteStore* store = sharedStore.load()) store->stop();
+}
+
+std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
+  // Made owner-only before SQLite sees it: SQLite gives its journal and write-ahead log the
+  // database's mode. Files an older build left open to others are tightened.
+  platform::PrivateFiles::makeFile(dbPath_);
+  for (const char* suffix : kCompanionSuffixes) platform::PrivateFiles::restrict(dbPath_ + QLatin1String(suffix));
   std::unique_ptr<SQLite::Database> db;
   try {
     db = std::make_unique<SQLite::Database>(dbPath_.toUtf8().toStdString(),
                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Another connection holding the file (a reader, a short write) delays us instead of failing us.
+    db->setBusyTimeout(static_cast<int>(busyTimeout_.count()));
   } catch (const SQLite::Exception& error) {
     log("Failed to open database: ", QString::fromUtf8(error.what()));
-    return false;
+    return nullptr;
   }
-  if (db->tryExec(kCreateTable) != SQLITE_OK) {
+  return db;
+}
+
+bool LocalRewriteStore::ensureOpen() {
+  if (db_) return true;
+  std::unique_ptr<SQLite::Database> db = openDatabase();
+  if (!db) return false;
+  if (!checked_) {
+    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow());
+    const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
+    if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
+      db.reset();
+      // When no fresh file can be made the damaged one stays in use, as it would have without the check.
+      repair.rebuild();
+      db = openDatabase();
+      if (!db) return false;
+    }
+    checked_ = verdict != RewriteDatabaseRepair::Verdict::Unchecked;
+  }
+  // With write-ahead logging readers never block an insert, nor an insert a reader.
+  try {
+    const std::string mode = db->execAndGet("PRAGMA journal_mode=WAL").getString();
+    if (mode != "wal") log("Write-ahead logging unavailable; journal mode is ", QString::fromStdString(mode));
+  } catch (const SQLite::Exception& error) {
+    log("Write-ahead logging unavailable: ", QString::fromUtf8(error.what()));
+  }
+  if (db->tryExec(rewriteschema::kCreateTable) != SQLITE_OK) {
     log("Failed to create table: ", errorText(*db));
     return false;
   }

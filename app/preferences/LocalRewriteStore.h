@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,11 +33,16 @@ class LocalRewriteStore {
   using DeleteCompletion = std::function<void(bool deleted)>;
   using JSONCompletion = std::function<void(QString json)>;
 
-  // Creates the database's folder (errors ignored); the database is opened by the first operation.
-  // The scheduler must outlive the store.
+  // How long an operation waits for another connection that holds the file.
+  static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+  // Creates the database's folder, owner-only (errors ignored); the database is opened, checked
+  // and mended if damaged by the first operation. The scheduler must outlive the store, or the
+  // store must be stopped first.
   LocalRewriteStore(platform::Scheduler& scheduler, QString dbPath,
-                    platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::Threaded);
-  // Finishes the queued work, then closes the database.
+                    platform::SerialQueue::Mode queueMode = platform::SerialQueue::Mode::Threaded,
+                    std::chrono::milliseconds busyTimeout = kBusyTimeout);
+  // stop()
   ~LocalRewriteStore();
   LocalRewriteStore(const LocalRewriteStore&) = delete;
   LocalRewriteStore& operator=(const LocalRewriteStore&) = delete;
@@ -44,6 +50,11 @@ class LocalRewriteStore {
   // The one instance at Paths::rewritesDatabase(), made on first use from Platform::current()
   // and never released.
   static LocalRewriteStore& shared();
+  // Finishes the queued work and closes the database; later operations are dropped without an
+  // answer. Call before the scheduler goes away.
+  void stop();
+  // stop() on the shared instance, if it was ever made.
+  static void stopShared();
 
   void logRewrite(std::optional<QString> hostAppId, QString userId, QString originalText, QString rewrittenText,
                   std::optional<QString> entryPoint, std::optional<QString> captureSource,
@@ -64,8 +75,9 @@ class LocalRewriteStore {
   void waitUntilIdle() { queue_.waitUntilIdle(); }
 
  private:
-  // Queue only. Opens, creates and migrates the database unless it is already open.
+  // Queue only. Opens, checks, creates and migrates the database unless it is already open.
   bool ensureOpen();
+  std::unique_ptr<SQLite::Database> openDatabase();
   std::vector<ExampleCandidate> readCandidates(SQLite::Statement& statement);
   std::vector<ExampleCandidate> hostCandidates(const std::optional<QString>& hostAppId);
   std::vector<ExampleCandidate> recentCandidates(int count);
@@ -74,7 +86,9 @@ class LocalRewriteStore {
 
   platform::Scheduler& scheduler_;
   const QString dbPath_;
+  const std::chrono::milliseconds busyTimeout_;
   std::unique_ptr<SQLite::Database> db_;  // touched on the queue only
+  bool checked_ = false;                  // the file passed (or was mended by) the check at open
   platform::SerialQueue queue_;           // last, so it stops before the members its work uses
 };
 

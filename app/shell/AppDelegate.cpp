@@ -230,7 +230,7 @@ void AppDelegate::registerNotificationObservers() {
         AppDelegate& delegate = **self;
         logLine("[ZQ-Mac] App became active - restarting loggers");
         if (delegate.services_.focusLogger) delegate.services_.focusLogger->start();
-        if (delegate.overlayEngine_.isDiffWindowVisible()) {
+        if (delegate.services_.isReviewWindowVisible && delegate.services_.isReviewWindowVisible()) {
           withDelegate([](AppDelegate& d) { d.hideActivityWindow(QStringLiteral("diffOverlayActive")); });
         }
       }));
@@ -315,6 +315,30 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   });
   sendFeedbackWindowController_ = std::move(controller);
   sendFeedbackWindowController_->show();
+}
+
+void AppDelegate::prepareForReviewWindow() {
+  if (!statusItem_.isSetUp) return;
+  statusItem_.cancelMenuTracking();
+  statusItem_.dismissAllSubmenus();
+  hideActivityWindow(QStringLiteral("diffOverlayPresent"));
+}
+
+void AppDelegate::showMouseholeEffect() {
+  const std::optional<StatusItemAnchor> anchor =
+      services_.statusItemAnchor ? services_.statusItemAnchor() : std::nullopt;
+  if (!anchor) {
+    logLine("[ZQ-Mac][Mousehole] Abort reveal/spotlight: missing menu bar status item anchor");
+    return;
+  }
+  // Linux panels do not hide the way a menu bar does, and moving the person's pointer to show
+  // one would be a surprise: the reveal goes straight to the focus overlay.
+  runOnMain([first = *anchor](AppDelegate& delegate) {
+    const std::optional<StatusItemAnchor> again =
+        delegate.services_.statusItemAnchor ? delegate.services_.statusItemAnchor() : std::nullopt;
+    const StatusItemAnchor& use = again ? *again : first;
+    if (delegate.services_.showMenuBarFocus) delegate.services_.showMenuBarFocus(use.screen, use.rect);
+  });
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {

@@ -16,7 +16,6 @@
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/FeedbackCategory.h"
 #include "app/shell/OnboardingManagerStandIn.h"
-#include "app/shell/OverlayEngineStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
 #include "app/shell/RewriteControllerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
@@ -78,6 +77,12 @@ class AppDelegate : public QObject {
   void handleActivationRequestFromAnotherCopy();
 
   void showSendFeedbackWindow(FeedbackCategory category);
+  // What the overlay engine asks of the shell after every review-window update: the status menu
+  // and its submenus close and the activity window steps aside ("diffOverlayPresent").
+  void prepareForReviewWindow();
+  // Points the person at the status item (onboarding's "ShowMouseholeEffect").
+  void showMouseholeEffect();
+  static constexpr double kMenuBarFocusDuration = 3.0;
   void hideActivityWindow(const QString& reason);
   void runBundleIDMigrationIfNeeded();
 
@@ -97,7 +102,6 @@ class AppDelegate : public QObject {
   OnboardingManagerStandIn& onboardingManager() { return onboardingManager_; }
   PolishPopoverManagerStandIn& polishPopoverManager() { return polishPopoverManager_; }
   RewriteControllerStandIn& rewriteController() { return rewriteController_; }
-  OverlayEngineStandIn& overlayEngine() { return overlayEngine_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
@@ -116,7 +120,6 @@ class AppDelegate : public QObject {
   // Onboarding and tooltip orchestration; filled in with the guided tooltips.
   void handleOnboardingClosed() {}
   void handleOnboardingStepChanged(std::optional<int> /*step*/) {}
-  void showMouseholeEffect() {}
   // Runs `work` on a later turn of the main loop while this delegate still exists.
   void runOnMain(std::function<void(AppDelegate&)> work);
 
@@ -136,7 +139,6 @@ class AppDelegate : public QObject {
 
   PolishPopoverManagerStandIn polishPopoverManager_;
   RewriteControllerStandIn rewriteController_;
-  OverlayEngineStandIn overlayEngine_;
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

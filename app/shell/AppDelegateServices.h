@@ -8,6 +8,8 @@
 
 #include <QCoroTask>
 
+#include "app/shell/StatusItemAnchor.h"
+
 namespace zq {
 
 namespace platform {
@@ -67,6 +69,13 @@ struct AppDelegateServices {
   std::function<void()> quitApplication;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
+
+  // The overlay engine: whether its review window is open, and the reveal around the status item
+  // (focus rectangle in the placement space, on the given screen).
+  std::function<bool()> isReviewWindowVisible;
+  std::function<void(const platform::ScreenInfo& screen, const QRectF& focusRect)> showMenuBarFocus;
+  // Where the status item is on screen; nothing when the tray gives no geometry.
+  std::function<std::optional<StatusItemAnchor>()> statusItemAnchor;
 
   // Registers a handler for "the user session became active"; absent where the session state
   // cannot be watched, and then nothing is registered.

@@ -1,6 +1,7 @@
 // The rewrite history at a size a long-time user reaches: 100,000 rewrites over 50 applications.
-// Measures what the person waits on indirectly: recording one rewrite, filling the activity
-// window, and choosing the user examples that go with every rewrite request.
+// Measures what the person waits on indirectly: opening the history (with its damage check),
+// recording one rewrite, filling the activity window, and choosing the user examples that go with
+// every rewrite request.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 #include <QDateTime>
@@ -29,9 +30,9 @@ struct History {
   QTemporaryDir dir{QDir::currentPath() + "/bench-history-XXXXXX"};
   ManualScheduler scheduler{QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)};
   std::unique_ptr<LocalRewriteStore> store;
+  QString path = dir.path() + "/rewrites.sqlite";
 
   History() {
-    const QString path = dir.path() + "/rewrites.sqlite";
     store = std::make_unique<LocalRewriteStore>(scheduler, path, zq::platform::SerialQueue::Mode::Inline);
     store->fetchEntries(0, [](auto) {});  // creates the file, table and indexes
     scheduler.runPending();
@@ -72,6 +73,27 @@ History& history() {
   static History shared;  // removed with its folder at exit
   return shared;
 }
+
+// The first operation of a session: open, quick check of every page, schema steps.
+void BM_OpenWithCheck(benchmark::State& state) {
+  History& h = history();
+  for (auto _ : state) {
+    LocalRewriteStore store(h.scheduler, h.path, zq::platform::SerialQueue::Mode::Inline);
+    store.fetchEntries(0, [](auto) {});
+    h.scheduler.runPending();
+  }
+}
+BENCHMARK(BM_OpenWithCheck)->Unit(benchmark::kMillisecond);
+
+// The check on its own, on a connection of its own.
+void BM_QuickCheckOnly(benchmark::State& state) {
+  History& h = history();
+  SQLite::Database db(h.path.toStdString(), SQLite::OPEN_READONLY);
+  for (auto _ : state) {
+    if (db.execAndGet("PRAGMA quick_check").getString() != "ok") state.SkipWithError("check failed");
+  }
+}
+BENCHMARK(BM_QuickCheckOnly)->Unit(benchmark::kMillisecond);
 
 void BM_InsertOneRewrite(benchmark::State& state) {
   History& h = history();

@@ -1,14 +1,13 @@
 #include "platform/foundation/FilePreferences.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include "platform/foundation/LogLine.h"
+#include "platform/foundation/PrivateFiles.h"
 
 namespace zq::platform {
 namespace {
@@ -76,8 +75,10 @@ std::optional<PreferenceValue> decodeValue(const QJsonObject& object) {
     if (decoded) return PreferenceValue(*decoded);
   }
   if (type == "date" && v.isString()) {
+    // A date whose UTC form cannot be written again (an offset pushing it past year 9999) is as
+    // bad as an unparsable one: keeping it would make the next save unreadable.
     QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (d.isValid()) return PreferenceValue(d);
+    if (Preferences::isStorable(PreferenceValue(d))) return PreferenceValue(d);
   }
   return std::nullopt;
 }
@@ -123,7 +124,9 @@ void FilePreferences::load() {
   QFile file(path_);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
-    logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not open %1: %2").arg(path_, file.errorString()));
+    // A file we may not read (mode 0200, say) still holds the person's values: writing over it
+    // would lose them all.
+    keepAside(file.errorString());
     return;
   }
   const QByteArray bytes = file.readAll();
@@ -134,14 +137,19 @@ void FilePreferences::load() {
     replaceAll(std::move(values));
     return;
   }
+  keepAside(error);
+}
+
+void FilePreferences::keepAside(const QString& reason) {
   // Keep the unreadable file for the person (or a newer build) rather than overwrite it.
   QString aside = path_ + ".corrupt";
   for (int n = 1; QFileInfo::exists(aside); ++n) aside = QStringLiteral("%1.corrupt-%2").arg(path_).arg(n);
   const bool moved = QFile::rename(path_, aside);
   // Never overwrite a file we could not keep a copy of.
   writable_ = moved;
-  logLine(QStringLiteral("[ZQ-Mac][Preferences] Unreadable preferences (%1) %2 to %3; starting empty")
-              .arg(error, moved ? QStringLiteral("moved") : QStringLiteral("could not be moved"), aside));
+  logLine(QStringLiteral("[ZQ-Mac][Preferences] Unreadable preferences (%1) %2 to %3; starting empty%4")
+              .arg(reason, moved ? QStringLiteral("moved") : QStringLiteral("could not be moved"), aside,
+                   moved ? QString() : QStringLiteral(", and nothing will be written")));
 }
 
 void FilePreferences::persist(const Values& values) {
@@ -149,12 +157,9 @@ void FilePreferences::persist(const Values& values) {
     lastWriteOk_ = false;
     return;
   }
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  lastWriteOk_ = file.open(QIODevice::WriteOnly) && file.write(encode(values)) >= 0 && file.commit();
-  if (!lastWriteOk_) {
-    logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not write %1: %2").arg(path_, file.errorString()));
-  }
+  const auto error = PrivateFiles::saveAtomically(path_, encode(values));
+  lastWriteOk_ = !error;
+  if (error) logLine(QStringLiteral("[ZQ-Mac][Preferences] Could not write %1: %2").arg(path_, *error));
 }
 
 bool FilePreferences::synchronize() { return lastWriteOk_; }

@@ -23,6 +23,8 @@ class FilePreferences final : public Preferences {
 
  private:
   void load();
+  // Moves the file at path_ out of the way; when that fails, nothing is ever written.
+  void keepAside(const QString& reason);
   QString path_;
   std::atomic<bool> lastWriteOk_{true};  // written under the store's lock, read by synchronize()
   bool writable_ = true;

@@ -1,6 +1,9 @@
 #include "platform/foundation/Preferences.h"
 
+#include <cmath>
 #include <mutex>
+
+#include "platform/foundation/LogLine.h"
 
 namespace zq::platform {
 
@@ -40,7 +43,22 @@ std::optional<QVariantMap> Preferences::dictionaryValue(const QString& key) cons
 std::optional<QByteArray> Preferences::dataValue(const QString& key) const { return typed<QByteArray>(key); }
 std::optional<QDateTime> Preferences::dateValue(const QString& key) const { return typed<QDateTime>(key); }
 
+bool Preferences::isStorable(const PreferenceValue& value) {
+  if (const QDateTime* date = std::get_if<QDateTime>(&value)) {
+    if (!date->isValid()) return false;
+    const int year = date->toUTC().date().year();
+    return year >= kFirstStorableYear && year <= kLastStorableYear;
+  }
+  if (const double* number = std::get_if<double>(&value)) return std::isfinite(*number);
+  return true;
+}
+
 void Preferences::set(const QString& key, PreferenceValue value) {
+  if (!isStorable(value)) {
+    // A stored file must always read back whole; one unwritable value would cost every other.
+    logLine(QStringLiteral("[ZQ-Mac][Preferences] Not storing %1: the value cannot be written").arg(key));
+    return;
+  }
   {
     std::unique_lock lock(mutex_);
     values_[key] = std::move(value);

@@ -39,7 +39,7 @@ class Preferences : public QObject {
   std::optional<QByteArray> dataValue(const QString& key) const;
   std::optional<QDateTime> dateValue(const QString& key) const;
 
-  void set(const QString& key, PreferenceValue value);
+  void set(const QString& key, PreferenceValue value);  // refuses what isStorable() rejects
   void setBool(const QString& key, bool v) { set(key, PreferenceValue(v)); }
   void setInteger(const QString& key, qint64 v) { set(key, PreferenceValue(v)); }
   void setDouble(const QString& key, double v) { set(key, PreferenceValue(v)); }
@@ -53,6 +53,10 @@ class Preferences : public QObject {
   // Makes every earlier write durable; answers whether that worked.
   virtual bool synchronize() { return true; }
 
+  // Whether a value can be stored and read back: dates must be valid with a UTC year of 1 to
+  // 9999, doubles finite. Writes of other values are refused (logged, nothing changes).
+  static bool isStorable(const PreferenceValue& value);
+
  signals:
   void changed(const QString& key);
 
@@ -63,6 +67,10 @@ class Preferences : public QObject {
   void replaceAll(Values values);
 
  private:
+  // The years an ISO 8601 date with a four-digit year can spell.
+  static constexpr int kFirstStorableYear = 1;
+  static constexpr int kLastStorableYear = 9999;
+
   template <typename T>
   std::optional<T> typed(const QString& key) const;
 

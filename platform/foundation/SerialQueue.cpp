@@ -6,46 +6,54 @@ SerialQueue::SerialQueue(QString label, Mode mode) : label_(std::move(label)), m
   if (mode_ == Mode::Threaded) worker_ = std::thread([this] { run(); });
 }
 
-SerialQueue::~SerialQueue() {
-  if (mode_ != Mode::Threaded) return;
+SerialQueue::~SerialQueue() { stop(); }
+
+void SerialQueue::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable() && !isCurrent()) worker_.join();
 }
 
 bool SerialQueue::isCurrent() const {
   return mode_ == Mode::Threaded && std::this_thread::get_id() == worker_.get_id();
 }
 
-void SerialQueue::async(std::function<void()> work) {
-  if (mode_ == Mode::Inline) {
-    work();
-    return;
-  }
+bool SerialQueue::async(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
-    work_.push_back(std::move(work));
+    if (stopping_) return false;
+    if (mode_ == Mode::Threaded) work_.push_back(std::move(work));
   }
-  wake_.notify_one();
+  if (mode_ == Mode::Inline) {
+    work();
+  } else {
+    wake_.notify_one();
+  }
+  return true;
 }
 
 void SerialQueue::sync(const std::function<void()>& work) {
-  if (mode_ == Mode::Inline || isCurrent()) {
+  if (mode_ == Mode::Inline) {
+    async(work);
+    return;
+  }
+  if (isCurrent()) {
     work();
     return;
   }
   std::mutex doneMutex;
   std::condition_variable doneSignal;
   bool done = false;
-  async([&] {
+  const bool accepted = async([&] {
     work();
     std::lock_guard lock(doneMutex);
     done = true;
     doneSignal.notify_one();
   });
+  if (!accepted) return;
   std::unique_lock lock(doneMutex);
   doneSignal.wait(lock, [&] { return done; });
 }

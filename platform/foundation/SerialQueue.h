@@ -17,13 +17,18 @@ class SerialQueue {
   enum class Mode { Threaded, Inline };
 
   explicit SerialQueue(QString label, Mode mode = Mode::Threaded);
-  ~SerialQueue();  // finishes what was submitted, then stops the worker
+  ~SerialQueue();  // stop()
   SerialQueue(const SerialQueue&) = delete;
   SerialQueue& operator=(const SerialQueue&) = delete;
 
-  void async(std::function<void()> work);
-  // Runs work on the queue and waits for it (work submitted earlier runs first).
+  // Answers false, dropping the work, once the queue has stopped.
+  bool async(std::function<void()> work);
+  // Runs work on the queue and waits for it (work submitted earlier runs first); runs nothing
+  // once the queue has stopped.
   void sync(const std::function<void()>& work);
+  // Finishes what was submitted, then stops the worker; later work is dropped. For owners that
+  // outlive what their work touches (a store kept to the end of the process, say).
+  void stop();
   // Waits until everything submitted so far has run.
   void waitUntilIdle();
   const QString& label() const { return label_; }

@@ -208,11 +208,24 @@ Result FakeAxElement::copyParameterizedAttributeValue(const QString& attribute, 
   return Result{Error::Success, state_->text.mid(range->location, range->length)};
 }
 
-Error FakeAxElement::replace(int64_t location, int64_t length, const QString& text) {
-  if (state_->ignoresWrites) return Error::Success;
+Error FakeAxElement::replace(int64_t location, int64_t length, QString text) {
+  if (state_->storesLineBreaksAsLF) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
   state_->text.replace(location, length, text);
-  state_->selection = Range{location + text.size(), 0};
+  state_->selection = state_->selectsWrittenText ? Range{location, text.size()} : Range{location + text.size(), 0};
   return Error::Success;
+}
+
+QString FakeAxElement::copySelection() const {
+  if (state_->selection.length > 0 || !state_->copiesLine) return selectedText();
+  const QString& text = state_->text;
+  const int64_t caret = state_->selection.location;
+  const int64_t start = text.lastIndexOf(QLatin1Char('\n'), caret - 1) + 1;
+  int64_t end = text.indexOf(QLatin1Char('\n'), caret);
+  if (end < 0) end = text.size();
+  return text.mid(start, end - start);
 }
 
 Error FakeAxElement::setAttributeValue(const QString& attribute, const ax::Value& value) {
@@ -222,12 +235,14 @@ Error FakeAxElement::setAttributeValue(const QString& attribute, const ax::Value
   if (state_->hasText && attribute == Attribute::Value) {
     const QString* s = std::get_if<QString>(&value);
     if (!s) return Error::IllegalArgument;
+    if (state_->ignoresWrites) return Error::Success;
     const ax::TextSplice splice = ax::TextSplice::between(state_->text, *s);
     return replace(splice.location, splice.length, splice.inserted);
   }
   if (state_->hasText && attribute == Attribute::SelectedText) {
     const QString* s = std::get_if<QString>(&value);
     if (!s) return Error::IllegalArgument;
+    if (state_->ignoresWrites) return Error::Success;
     return replace(state_->selection.location, state_->selection.length, *s);
   }
   if (state_->hasText && attribute == Attribute::SelectedTextRange) {
@@ -266,7 +281,7 @@ QStringList FakeAxElement::attributeNames() {
 }
 
 void FakeAxElement::paste(const QString& text) {
-  if (!state_->hasText) return;
+  if (!state_->hasText || state_->ignoresInput) return;
   replace(state_->selection.location, state_->selection.length, text);
 }
 

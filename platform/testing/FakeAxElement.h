@@ -65,9 +65,18 @@ class FakeAxElement final : public ax::Element {
   void setExposesRange(bool on) { state_->exposesRange = on; }
   void setExposesSelectedText(bool on) { state_->exposesSelectedText = on; }
   void setExposesStringForRange(bool on) { state_->exposesStringForRange = on; }
-  // Writes answer success but change nothing.
+  // Accessibility writes answer success but change nothing.
   void setIgnoresWrites(bool on) { state_->ignoresWrites = on; }
   bool ignoresWrites() const { return state_->ignoresWrites; }
+  // Pasted and typed text changes nothing either.
+  void setIgnoresInput(bool on) { state_->ignoresInput = on; }
+  // Stores every CR LF (and lone CR) of written text as LF, as a Qt text document does.
+  void setStoresLineBreaksAsLF(bool on) { state_->storesLineBreaksAsLF = on; }
+  // After a write, the written text stays selected (by default the selection collapses to a
+  // caret after it: the selection is dropped).
+  void setSelectsWrittenText(bool on) { state_->selectsWrittenText = on; }
+  // A copy with nothing selected copies the caret's whole line, as some editors do.
+  void setCopiesLineWhenNothingSelected(bool on) { state_->copiesLine = on; }
   void setFrameOrigin(double x, double y) { state_->originX = x, state_->originY = y; }
   // Models a host on the bus whose reads pass through the adapter's offset mapping: its text is
   // reported with a U+FEFF after every character beyond U+FFFF when insertsFeff, its offsets and
@@ -79,7 +88,7 @@ class FakeAxElement final : public ax::Element {
   // after the inserted text (nothing in a host that ignores writes).
   void paste(const QString& text);
   // What a copy gives, and how long the host takes to put it on the pasteboard.
-  QString copySelection() const { return selectedText(); }
+  QString copySelection() const;
   void setCopyDelay(std::chrono::milliseconds delay) { state_->copyDelay = delay; }
   std::chrono::milliseconds copyDelay() const { return state_->copyDelay; }
 
@@ -108,6 +117,10 @@ class FakeAxElement final : public ax::Element {
     bool exposesSelectedText = true;
     bool exposesStringForRange = true;
     bool ignoresWrites = false;
+    bool ignoresInput = false;
+    bool storesLineBreaksAsLF = false;
+    bool selectsWrittenText = false;
+    bool copiesLine = false;
     double originX = 100;
     double originY = 200;
     std::chrono::milliseconds copyDelay{0};
@@ -127,7 +140,7 @@ class FakeAxElement final : public ax::Element {
   FakeAxElement(std::shared_ptr<State> state, int64_t pid);
   bool isTextAttribute(const QString& attribute) const;
   bool exposes(const QString& attribute) const;
-  ax::Error replace(int64_t location, int64_t length, const QString& text);
+  ax::Error replace(int64_t location, int64_t length, QString text);
   std::optional<ax::Result> toolkitTextAttribute(const QString& attribute) const;
   ax::Result indexInParent() const;
 

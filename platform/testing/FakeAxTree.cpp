@@ -93,6 +93,7 @@ FakeAxTree::Host FakeAxTree::installHost(HostProfile profile, const QString& tex
       break;
     case HostProfile::IgnoringEditor:
       host.text->setIgnoresWrites(true);
+      host.text->setIgnoresInput(true);
       break;
     case HostProfile::SelectedTextOnly:
       host.text->setExposesValue(false);

@@ -119,6 +119,11 @@ void FakeKeyboardSynth::actOnHost(const Event& event) {
     element->paste(QString());
     return;
   }
+  if (event.keyCode == Key::RightArrow && !(event.flags & Flag::Shift)) {
+    const int64_t end = selection.location + selection.length;
+    element->setSelection({selection.length > 0 ? end : std::min<int64_t>(end + 1, text.size()), 0});
+    return;
+  }
   if (event.keyCode == Key::LeftArrow && (event.flags & Flag::Shift)) {
     const int64_t end = selection.location + selection.length;
     const int64_t start = (event.flags & Flag::Option) ? previousWord(text, selection.location)

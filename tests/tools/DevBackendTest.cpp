@@ -1,6 +1,16 @@
 // The local stand-in answering requests that the application's own client builds.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -146,6 +156,11 @@ TEST_F(DevBackendTest, MalformedRequestsAnswer400NamingTheMember) {
       {"/api/activity", compact(event), "application/json", "queuedAt: missing"},
       {"/dev/fail-next", R"({"status":503,"body":"xml"})", "application/json", "body"},
       {"/dev/fail-next", R"({"body":"object"})", "application/json", "status: missing"},
+      // Checked on the whole number: cut to 32 bits these would read as 200, 1 and 100.
+      {"/dev/fail-next", R"({"status":4294967496})", "application/json", "status"},
+      {"/dev/fail-next", R"({"status":503,"count":4294967297})", "application/json", "count"},
+      {"/dev/fail-next", R"({"status":503,"delayMs":4294967396})", "application/json", "delayMs"},
+      {"/dev/fail-next", R"({"status":503,"count":-4294967295})", "application/json", "count"},
   };
   for (const Case& c : cases) {
     auto result = post(c.path, c.body, c.type);
@@ -158,6 +173,94 @@ TEST_F(DevBackendTest, MalformedRequestsAnswer400NamingTheMember) {
         << result->body;
   }
   EXPECT_EQ(getJson("/dev/feedback").toArray().size(), 0);  // nothing malformed is kept
+  httplib::Client client("127.0.0.1", port);
+  EXPECT_EQ(client.Get("/api/professions")->status, 200) << "no refused fault was armed";
+}
+
+// A connection to the backend on loopback, made by hand so it can misbehave.
+int connectTo(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+// Whether the server closes the connection within the wait.
+bool closedByServerWithin(int fd, std::chrono::milliseconds wait) {
+  timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  char byte = 0;
+  const ssize_t got = ::recv(fd, &byte, 1, 0);
+  return got == 0 || (got < 0 && errno == ECONNRESET);
+}
+
+TEST(DevBackendLimitsTest, SlowClientsNeitherStarveTheProbePageNorHoldOnForEver) {
+  DevBackend::Limits limits;
+  limits.readTimeout = std::chrono::milliseconds(300);  // a few seconds in use; short to keep the test short
+  DevBackend backend(limits);
+  const int port = backend.start(0).value();
+
+  // Eight connections each trickle a request, a byte at a time.
+  std::vector<int> slow;
+  for (int i = 0; i < 8; ++i) slow.push_back(connectTo(port));
+  const std::string request = "GET /hotspot-detect.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+  std::atomic<bool> trickling{true};
+  std::thread trickle([&] {
+    for (size_t at = 0; trickling && at < request.size(); ++at) {
+      for (int fd : slow) ::send(fd, &request[at], 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // all eight are being served
+
+  // A ninth client gets its page while they hang.
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(std::chrono::seconds(2));
+  const auto probe = client.Get("/hotspot-detect.html");
+  ASSERT_TRUE(probe);
+  EXPECT_EQ(probe->status, 200);
+
+  // Once they stop sending, each is closed after the read time-out.
+  trickling = false;
+  trickle.join();
+  for (int fd : slow) {
+    EXPECT_TRUE(closedByServerWithin(fd, std::chrono::seconds(3)));
+    ::close(fd);
+  }
+  backend.stop();
+}
+
+TEST(DevBackendLimitsTest, RefusesOversizedBodiesAndBoundsWhatItKeeps) {
+  const auto feedback = [](int n) {
+    return FeedbackRequestDTO{QStringLiteral("message %1").arg(n), QStringLiteral("Bug"), {}, ClientMetadataDTO{}};
+  };
+  const size_t bodySize = QJsonDocument(feedback(1).toJson()).toJson(QJsonDocument::Compact).size();
+  DevBackend::Limits limits;
+  limits.maxBodyBytes = 4096;
+  limits.maxKeptBytes = bodySize * 3 + bodySize / 2;
+  DevBackend backend(limits);
+  const int port = backend.start(0).value();
+  httplib::Client client("127.0.0.1", port);
+
+  const auto oversized = client.Post("/api/feedback", std::string(4097, ' '), "application/json");
+  ASSERT_TRUE(oversized);
+  EXPECT_EQ(oversized->status, 413);
+  const auto atTheLimit = client.Post("/api/feedback", std::string(4096, ' '), "application/json");
+  ASSERT_TRUE(atTheLimit);
+  EXPECT_EQ(atTheLimit->status, 400) << "read, then refused as not JSON";
+
+  for (int n = 1; n <= 5; ++n) {
+    const auto sent =
+        client.Post("/api/feedback", QJsonDocument(feedback(n).toJson()).toJson().toStdString(), "application/json");
+    ASSERT_TRUE(sent && sent->status == 200) << n;
+  }
+  const QJsonArray kept = backend.receivedFeedback();
+  ASSERT_EQ(kept.size(), 3) << "the oldest go first once the kept total is reached";
+  EXPECT_EQ(FeedbackRequestDTO::decode(kept.at(0)).value(), feedback(3));
+  EXPECT_EQ(FeedbackRequestDTO::decode(kept.at(2)).value(), feedback(5));
 }
 
 TEST_F(DevBackendTest, InjectedFaultsApplyToTheNextMatchingRequests) {

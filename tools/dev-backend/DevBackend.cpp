@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 
 #include "app/backend/BackendWireTypes.h"
 #include "app/backend/StrictJsonReader.h"
@@ -76,11 +77,24 @@ QJsonArray toArray(const std::deque<QJsonValue>& list) {
   return array;
 }
 
+// Range checks run on the full 64-bit value: cutting it to int first lets 2^32 + 200 pass as 200.
+template <typename T>
+std::optional<T> inRange(std::optional<qint64> value, qint64 low, qint64 high) {
+  if (!value || *value < low || *value > high) return std::nullopt;
+  return static_cast<T>(*value);
+}
+
 }  // namespace
 
-DevBackend::DevBackend() : server_(std::make_unique<httplib::Server>()) {
+DevBackend::DevBackend() : DevBackend(Limits{}) {}
+
+DevBackend::DevBackend(Limits limits) : limits_(limits), server_(std::make_unique<httplib::Server>()) {
   // One request per connection, so stop() never waits for an idle keep-alive connection.
   server_->set_keep_alive_max_count(1);
+  server_->set_read_timeout(limits_.readTimeout);
+  server_->set_payload_max_length(limits_.maxBodyBytes);
+  const size_t workers = limits_.workerThreads;
+  server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   installRoutes();
 }
 
@@ -114,18 +128,25 @@ void DevBackend::wait() {
 
 QJsonArray DevBackend::receivedFeedback() const {
   std::lock_guard lock(mutex_);
-  return toArray(feedback_);
+  return toArray(feedback_.bodies);
 }
 
 QJsonArray DevBackend::receivedActivity() const {
   std::lock_guard lock(mutex_);
-  return toArray(activity_);
+  return toArray(activity_.bodies);
 }
 
-void DevBackend::keep(std::deque<QJsonValue>& list, const QJsonValue& body) {
+void DevBackend::keep(Kept& list, const QJsonValue& body) {
+  const size_t size = compact(body).size();
   std::lock_guard lock(mutex_);
-  list.push_back(body);
-  while (list.size() > kMaxKeptBodies) list.pop_front();
+  list.bodies.push_back(body);
+  list.sizes.push_back(size);
+  list.totalBytes += size;
+  while (list.bodies.size() > kMaxKeptBodies || list.totalBytes > limits_.maxKeptBytes) {
+    list.totalBytes -= list.sizes.front();
+    list.bodies.pop_front();
+    list.sizes.pop_front();
+  }
 }
 
 bool DevBackend::answerFault(const httplib::Request& request, httplib::Response& response) {
@@ -235,22 +256,38 @@ void DevBackend::installRoutes() {
     const Decoded<QJsonObject> object = StrictJsonReader::parseObject(QByteArray::fromStdString(request.body));
     if (!object) return sendInvalid(response, object.error().description());
     StrictJsonReader in{QJsonValue(object.value())};
+    const qint64 status = in.integer(QStringLiteral("status"));
+    const QString bodyKind = in.optionalString(QStringLiteral("body")).value_or(QStringLiteral("object"));
+    const std::optional<qint64> count = in.optionalInteger(QStringLiteral("count"));
+    const std::optional<qint64> delayMs = in.optionalInteger(QStringLiteral("delayMs"));
     Fault fault;
-    fault.status = static_cast<int>(in.integer(QStringLiteral("status")));
-    fault.bodyKind = in.optionalString(QStringLiteral("body")).value_or(QStringLiteral("object"));
-    fault.remaining = static_cast<int>(in.optionalInteger(QStringLiteral("count")).value_or(1));
-    fault.delayMs = static_cast<int>(in.optionalInteger(QStringLiteral("delayMs")).value_or(0));
     fault.path = in.optionalString(QStringLiteral("path"));
-    if (in.ok() && (fault.status < 100 || fault.status > 999))
-      in.fail(QStringLiteral("status"), QStringLiteral("expected 100 to 999"));
+    fault.bodyKind = bodyKind;
+    if (in.ok()) {
+      if (const auto v = inRange<int>(status, 100, 999)) {
+        fault.status = *v;
+      } else {
+        in.fail(QStringLiteral("status"), QStringLiteral("expected 100 to 999"));
+      }
+    }
     static const QStringList kinds{QStringLiteral("object"), QStringLiteral("string"), QStringLiteral("non-json"),
                                    QStringLiteral("empty")};
     if (in.ok() && !kinds.contains(fault.bodyKind)) {
       in.fail(QStringLiteral("body"), QStringLiteral("expected \"object\", \"string\", \"non-json\" or \"empty\""));
     }
-    if (in.ok() && fault.remaining < 1) in.fail(QStringLiteral("count"), QStringLiteral("expected at least 1"));
-    if (in.ok() && (fault.delayMs < 0 || fault.delayMs > kMaxFaultDelayMs)) {
-      in.fail(QStringLiteral("delayMs"), QStringLiteral("expected 0 to %1").arg(kMaxFaultDelayMs));
+    if (in.ok()) {
+      if (const auto v = inRange<int>(count.value_or(1), 1, std::numeric_limits<int>::max())) {
+        fault.remaining = *v;
+      } else {
+        in.fail(QStringLiteral("count"), QStringLiteral("expected 1 to %1").arg(std::numeric_limits<int>::max()));
+      }
+    }
+    if (in.ok()) {
+      if (const auto v = inRange<int>(delayMs.value_or(0), 0, kMaxFaultDelayMs)) {
+        fault.delayMs = *v;
+      } else {
+        in.fail(QStringLiteral("delayMs"), QStringLiteral("expected 0 to %1").arg(kMaxFaultDelayMs));
+      }
     }
     if (!in.ok()) return sendInvalid(response, in.error()->description());
     {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QString>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -34,7 +35,8 @@ namespace zq::devbackend {
 //         "delayMs": 0,              optional, wait this long before answering (default 0)
 //         "path": "/api/rewrite"}    optional, only requests to this path (default: every /api/ path)
 //        Faults queue up; each request takes the first that matches it.
-// It listens on 127.0.0.1 only.
+// It listens on 127.0.0.1 only. A body above the size limit answers 413; a connection that sends
+// nothing for the read time-out is closed.
 class DevBackend {
  public:
   static constexpr int kDefaultPort = 4000;
@@ -45,7 +47,20 @@ class DevBackend {
   // No injected delay lasts longer than this.
   static constexpr int kMaxFaultDelayMs = 120'000;
 
+  struct Limits {
+    // How long a connection may send nothing before it is closed.
+    std::chrono::milliseconds readTimeout{3000};
+    // Far above the largest rewrite request: a 5 MB document sent as context and selection,
+    // with JSON escaping, stays under 16 MB.
+    size_t maxBodyBytes = 32u << 20;
+    // Total size of the feedback bodies, and of the activity bodies, kept for inspection.
+    size_t maxKeptBytes = 16u << 20;
+    // Connections served at once, so a few slow clients cannot take every one.
+    size_t workerThreads = 32;
+  };
+
   DevBackend();
+  explicit DevBackend(Limits limits);
   ~DevBackend();
   DevBackend(const DevBackend&) = delete;
   DevBackend& operator=(const DevBackend&) = delete;
@@ -63,6 +78,11 @@ class DevBackend {
   QJsonArray receivedActivity() const;
 
  private:
+  struct Kept {
+    std::deque<QJsonValue> bodies;
+    std::deque<size_t> sizes;
+    size_t totalBytes = 0;
+  };
   struct Fault {
     int status = 500;
     QString bodyKind;
@@ -74,8 +94,9 @@ class DevBackend {
   void installRoutes();
   // Answers an injected fault for this request when one matches; true when it did.
   bool answerFault(const httplib::Request& request, httplib::Response& response);
-  void keep(std::deque<QJsonValue>& list, const QJsonValue& body);
+  void keep(Kept& list, const QJsonValue& body);
 
+  const Limits limits_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
@@ -84,8 +105,8 @@ class DevBackend {
   std::condition_variable stopping_;
   bool stopRequested_ = false;
   std::deque<Fault> faults_;
-  std::deque<QJsonValue> feedback_;
-  std::deque<QJsonValue> activity_;
+  Kept feedback_;
+  Kept activity_;
 };
 
 }  // namespace zq::devbackend

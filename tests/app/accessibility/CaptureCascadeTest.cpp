@@ -66,7 +66,7 @@ TEST_F(CaptureCascadeTest, EachHostProfileEndsAtItsStage) {
     CapturedText expected;
     int copies;
   };
-  const CapturedText inValue{QStringLiteral("world"), kText, kText, kWorld};
+  const CapturedText inValue{QStringLiteral("world"), kText, kText, kWorld, true};
   const Case cases[] = {
       {Profile::NativeTextField, " stage=selectedRange+value len=5", inValue, 0},
       {Profile::BrowserTextArea, " stage=selectedRange+value len=5", inValue, 0},
@@ -151,14 +151,14 @@ TEST_F(CaptureCascadeTest, RangeWithoutValueUsesTheStringOrAttributedStringForTh
   element->parameterized.insert(Attribute::StringForRange, {ax::Error::Success, QStringLiteral("world")});
   QStringList log;
   EXPECT_EQ(captureLogging(false, &log),
-            (CapturedText{QStringLiteral("world"), QStringLiteral("world"), QStringLiteral("world"), kWorld}));
+            (CapturedText{QStringLiteral("world"), QStringLiteral("world"), QStringLiteral("world"), kWorld, true}));
   EXPECT_TRUE(hasLineEnding(log, " stage=selectedRange+string len=5"));
 
   element->parameterized.remove(Attribute::StringForRange);
   element->parameterized.insert(Attribute::AttributedStringForRange, {ax::Error::Success, QStringLiteral("world")});
   element->plain.insert(Attribute::Value, {ax::Error::Success, QStringLiteral("short")});  // range does not fit
   EXPECT_EQ(captureLogging(false, &log),
-            (CapturedText{QStringLiteral("world"), QStringLiteral("short"), QStringLiteral("short"), kWorld}));
+            (CapturedText{QStringLiteral("world"), QStringLiteral("short"), QStringLiteral("short"), kWorld, true}));
   EXPECT_TRUE(hasLineEnding(log, " stage=attributedRange len=5"));
 }
 

@@ -85,6 +85,11 @@ TEST(BundleIDConfigurationFile, RejectsAnyInvalidRecordOrMember) {
       {"strategy from a newer build",
        fileWithRecord("{" + good + R"(, "lastUsed": "2025-01-01T00:00:00Z", "readStrategyOverride": "ocr"})")},
       {"fractional-second date", fileWithRecord("{" + good + R"(, "lastUsed": "2025-01-01T00:00:00.5Z"})")},
+      // Both parse, but their UTC forms fall outside the years the date form can spell.
+      {"date past year 9999 in UTC", fileWithRecord("{" + good + R"(, "lastUsed": "9999-12-31T23:59:59-01:00"})")},
+      {"date before year 1 in UTC", fileWithRecord("{" + good + R"(, "lastUsed": "0001-01-01T00:30:00+01:00"})")},
+      {"lastModified past year 9999 in UTC",
+       R"({"version": "1.3", "lastModified": "9999-12-31T23:30:00-00:45", "bundleIDs": {}})"},
       {"fractional count",
        fileWithRecord("{" + good + R"(, "lastUsed": "2025-01-01T00:00:00Z", "traitUsageCounts": {"a": 1.5}})")},
       {"missing version", R"({"lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {}})"},
@@ -122,9 +127,17 @@ TEST(BundleIDConfigurationFile, LenientDecodingKeepsTheRecordsThatDecode) {
 TEST(BundleIDConfigurationFile, DatesAreInternetDateTimesToTheSecond) {
   EXPECT_EQ(BundleIDConfiguration::parseDate("2025-03-01T09:30:00Z"), utc("2025-03-01T09:30:00Z"));
   EXPECT_EQ(BundleIDConfiguration::parseDate("2025-03-01T10:30:00+01:00"), utc("2025-03-01T09:30:00Z"));
-  for (const char* bad : {"2025-03-01T09:30:00.000Z", "2025-03-01T09:30:00", "2025-03-01", "2025-03-01 09:30:00Z",
-                          "2025-13-01T09:30:00Z", "yesterday"}) {
+  for (const char* bad :
+       {"2025-03-01T09:30:00.000Z", "2025-03-01T09:30:00", "2025-03-01", "2025-03-01 09:30:00Z", "2025-13-01T09:30:00Z",
+        "yesterday", "9999-12-31T23:59:59-01:00", "0001-01-01T00:30:00+01:00"}) {
     EXPECT_FALSE(BundleIDConfiguration::parseDate(bad)) << bad;
+  }
+  // Every date that parses is written in a form that parses back to it.
+  for (const char* edge :
+       {"9999-12-31T23:59:59Z", "9999-12-31T23:59:59+01:00", "0001-01-01T00:00:00Z", "0001-01-01T00:30:00-01:00"}) {
+    const auto parsed = BundleIDConfiguration::parseDate(edge);
+    ASSERT_TRUE(parsed) << edge;
+    EXPECT_EQ(BundleIDConfiguration::parseDate(BundleIDConfiguration::formatDate(*parsed)), parsed) << edge;
   }
   EXPECT_EQ(BundleIDConfiguration::formatDate(utc("2025-03-01T10:30:00.999+01:00")), "2025-03-01T09:30:00Z");
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "app/preferences/BundleIDConfigurationService.h"
@@ -10,6 +11,7 @@
 #include "tests/app/preferences/BundleIDConfigFixture.h"
 
 using zq::BundleIDConfiguration;
+using zq::BundleIDConfigurationFile;
 using zq::BundleIDConfigurationService;
 using zq::ReadStrategy;
 using zq::WriteStrategy;
@@ -152,6 +154,22 @@ TEST_F(BundleIDConfigurationServiceTest, TraitStatesCountsAndReset) {
   EXPECT_EQ(service->writeStrategy("app"), std::nullopt);
 }
 
+TEST_F(BundleIDConfigurationServiceTest, UsageCountsStopAtTheTopOfTheRange) {
+  writeConfigFile(R"({"version": "1.3", "lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {
+      "app": {"bundleId": "app", "appName": "App", "dateDiscovered": "2025-01-01T00:00:00Z",
+          "lastUsed": "2025-01-01T00:00:00Z", "traitUsageCounts": {"warm": 9223372036854775807,
+          "brief": 9223372036854775806}}}})");
+  auto service = makeService();
+  service->incrementTraitUsageCounts({"warm", "brief", "brief", "new"}, "app");
+  service->waitUntilIdle();
+  constexpr qint64 top = std::numeric_limits<qint64>::max();
+  const std::map<QString, qint64> expected{{"warm", top}, {"brief", top}, {"new", 1}};
+  EXPECT_EQ(service->traitUsageCounts("app"), expected);
+  const auto saved = BundleIDConfigurationFile::decode(readConfigFile());
+  ASSERT_TRUE(saved.file) << saved.error.toStdString();
+  EXPECT_EQ(saved.file->bundleIDs.at("app").traitUsageCounts, expected);
+}
+
 TEST_F(BundleIDConfigurationServiceTest, OlderVersionIsUpgradedAndWrittenBackAtOnce) {
   writeConfigFile(R"({"version": "1.2", "lastModified": "2024-05-01T00:00:00Z", "bundleIDs": {
       "org.gnome.TextEditor": {"bundleId": "org.gnome.TextEditor", "appName": "Text Editor",
@@ -184,6 +202,15 @@ TEST_F(BundleIDConfigurationServiceTest, UnreadableFileIsMovedAsideNeverOverwrit
        QByteArray(kUnreadableFile).replace(R"("clipboard_copy"})", R"("ocr"}, "lastUsed": "2025-01-01T00:00:00Z")"),
        false},
       {"not JSON, earlier aside file present", "{\"bundleIDs\": {", true},
+      {"date whose UTC form cannot be written",
+       R"({"version": "1.3", "lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {
+           "a": {"bundleId": "a", "appName": "A", "dateDiscovered": "2025-01-01T00:00:00Z",
+                 "lastUsed": "2025-01-01T00:00:00Z"},
+           "far": {"bundleId": "far", "appName": "Far", "dateDiscovered": "9999-12-31T23:59:59-01:00",
+                   "lastUsed": "2025-01-01T00:00:00Z"},
+           "b": {"bundleId": "b", "appName": "B", "dateDiscovered": "2025-01-01T00:00:00Z",
+                 "lastUsed": "2025-01-01T00:00:00Z"}}})",
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +245,7 @@ TEST_F(BundleIDConfigurationServiceTest, UnreadableFileIsMovedAsideNeverOverwrit
       EXPECT_EQ(earlier.readAll(), "earlier");
     }
     EXPECT_EQ(configJson()["bundleIDs"].toObject().keys(), QStringList{"org.gnome.Calculator"});
+    EXPECT_TRUE(BundleIDConfigurationFile::decode(readConfigFile()).file) << "what is saved reads back";
   }
 }
 
@@ -236,8 +264,11 @@ TEST_F(BundleIDConfigurationServiceTest, NewerVersionIsReadAsFarAsItDecodesAndNe
   service->recordBundleUsage("org.gnome.Maps", QString("Maps"));
   service->setWriteStrategy(WriteStrategy::axSmart, "org.gnome.TextEditor");
   service->removeConfiguration("nothing");
-  EXPECT_TRUE(service->importConfigurationJSON(
-      R"({"version": "1.3", "lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {}})"));
+  // An import would live only until quit: it is refused, with the reason.
+  EXPECT_FALSE(service->importConfigurationJSON(
+      R"({"version": "1.3", "lastModified": "2025-03-01T09:30:00Z", "bundleIDs": {
+          "org.gnome.Weather": {"bundleId": "org.gnome.Weather", "appName": "Weather",
+              "dateDiscovered": "2025-01-01T00:00:00Z", "lastUsed": "2025-01-01T00:00:00Z"}}})"));
   service->waitUntilIdle();
   const QStringList lines = withPrefix(capture.lines());
 
@@ -245,9 +276,11 @@ TEST_F(BundleIDConfigurationServiceTest, NewerVersionIsReadAsFarAsItDecodesAndNe
   EXPECT_EQ(QDir(QFileInfo(configPath()).absolutePath()).entryList(QDir::Files).size(), 1);
   EXPECT_EQ(service->readStrategy("org.gnome.TextEditor"), ReadStrategy::clipboardCopy);
   EXPECT_EQ(service->writeStrategy("org.gnome.TextEditor"), WriteStrategy::axSmart) << "changes live in memory";
-  EXPECT_EQ(service->allConfigurations().size(), 2u);
+  EXPECT_EQ(service->allConfigurations().size(), 2u) << "the import changed nothing";
   EXPECT_TRUE(lines.filter("Saved configuration").isEmpty());
-  EXPECT_EQ(lines.filter("newer").size(), 2) << lines.join("|").toStdString();
+  EXPECT_TRUE(
+      lines.contains("Not importing configuration: the file was written by a newer version and is never changed"));
+  EXPECT_EQ(lines.filter("newer").size(), 3) << lines.join("|").toStdString();
 }
 
 TEST_F(BundleIDConfigurationServiceTest, ImportMergesWithoutTouchingLocalChoices) {
@@ -260,6 +293,10 @@ TEST_F(BundleIDConfigurationServiceTest, ImportMergesWithoutTouchingLocalChoices
 
   EXPECT_FALSE(service->importConfigurationJSON("{\"bundleIDs\": 3}"));
   EXPECT_FALSE(service->importConfigurationJSON(""));
+  // A date that could not be written back is a bad date like any other.
+  EXPECT_FALSE(service->importConfigurationJSON(R"({"version": "1.3", "lastModified": "2020-01-01T00:00:00Z",
+      "bundleIDs": {"known.later": {"bundleId": "known.later", "appName": "Far", "dateDiscovered":
+          "2020-01-01T00:00:00Z", "lastUsed": "9999-12-31T23:59:59-01:00"}}})"));
 
   const QString text = R"({"version": "0.1", "lastModified": "2020-01-01T00:00:00Z", "bundleIDs": {
       "known.later": {"bundleId": "known.later", "appName": "Imported Later", "dateDiscovered": "2020-01-01T00:00:00Z",

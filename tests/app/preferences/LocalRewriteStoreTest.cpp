@@ -349,3 +349,34 @@ TEST_F(LocalRewriteStoreTest, ThreadedQueueAnswersOnTheMainQueueInOrder) {
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+// The shared store lives to the end of the process, past the scheduler its answers go through:
+// stopping it first finishes what was asked and then takes no more work.
+TEST_F(LocalRewriteStoreTest, StopFinishesQueuedWorkThenDropsLaterOperations) {
+  LocalRewriteStore threaded(scheduler, home.path() + "/stopped/rewrites.sqlite");
+  for (int i = 0; i < 3; ++i) {
+    threaded.logRewrite(QString("a"), "u", QString("text %1").arg(i), "r", std::nullopt, std::nullopt, std::nullopt,
+                        false);
+  }
+  std::optional<size_t> listed;
+  threaded.fetchEntries(10, [&](std::vector<LocalRewriteEntry> list) { listed = list.size(); });
+  threaded.stop();
+  scheduler.runPending();
+  EXPECT_EQ(listed, 3u);
+
+  bool answered = false;
+  threaded.logRewrite(QString("a"), "u", "late", "r", std::nullopt, std::nullopt, std::nullopt, false);
+  threaded.fetchEntries(10, [&](std::vector<LocalRewriteEntry>) { answered = true; });
+  threaded.deleteRewrite(1, [&](bool) { answered = true; });
+  threaded.waitUntilIdle();
+  scheduler.runPending();
+  EXPECT_FALSE(answered);
+  SQLite::Database db((home.path() + "/stopped/rewrites.sqlite").toStdString(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM rewrites").getInt(), 3);
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/testing/FakeScreens.h"
 #include "tests/app/shell/ShellFixture.h"
 
 namespace zq::shelltest {
@@ -101,7 +102,7 @@ TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWin
   EXPECT_EQ(first.lines(), QStringList{"[ZQ-Mac] App became active - restarting loggers"});
   EXPECT_TRUE(delegate.activityWindowController()->isVisible);
 
-  delegate.overlayEngine().diffWindowVisible = true;
+  f.reviewWindowVisible = true;
   StdoutCapture second;
   s.platform.notifications.post(AppDelegate::kApplicationDidBecomeActive);
   s.platform.scheduler.runPending();
@@ -144,10 +145,12 @@ TEST_F(ObserverFixture, MenuAndOnboardingNotificationsLogAndReachTheirHandlers) 
   f.platform.notifications.post(AppDelegate::kOnboardingStepDidChange, {}, {{"step", 3}});
   f.platform.notifications.post(AppDelegate::kShowMouseholeEffect);
   f.platform.scheduler.runPending();
-  EXPECT_EQ(out.lines(), (QStringList{"[ZQ-Mac][Action] Open Zenquill Menu via notification invoked",
-                                      "[ZQ-Mac] Onboarding closed notification received",
-                                      "[ZQ-Mac][Action] Show Mousehole Effect via notification invoked",
-                                      "[ZQ-Mac] App resigned active - closing Action Menu"}));
+  EXPECT_EQ(out.lines(),
+            (QStringList{"[ZQ-Mac][Action] Open Zenquill Menu via notification invoked",
+                         "[ZQ-Mac] Onboarding closed notification received",
+                         "[ZQ-Mac][Action] Show Mousehole Effect via notification invoked",
+                         "[ZQ-Mac] App resigned active - closing Action Menu",
+                         "[ZQ-Mac][Mousehole] Abort reveal/spotlight: missing menu bar status item anchor"}));
   EXPECT_EQ(delegate.statusItem().menuBuildCount, 1);
   EXPECT_EQ(delegate.statusItem().clickCount, 1);
   EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
@@ -167,6 +170,33 @@ TEST_F(ObserverFixture, SessionObserverIsRegisteredOnlyWhereTheSessionCanBeWatch
   StdoutCapture out;
   sessionHandler();
   EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Session became active - restarting loggers"});
+}
+
+TEST_F(ObserverFixture, TheReviewWindowClosesTheMenuAndMovesTheActivityWindowAside) {
+  delegate.handleReopen(false);
+  ASSERT_TRUE(delegate.activityWindowController()->isVisible);
+  StdoutCapture out;
+  delegate.prepareForReviewWindow();
+  EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Hiding Activity window reason=diffOverlayPresent"});
+  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+  EXPECT_EQ(delegate.statusItem().submenuDismissCount, 1);
+}
+
+TEST_F(ObserverFixture, MouseholeEffectRevealsTheStatusItemOnItsScreen) {
+  platform::testing::FakeScreens screens;
+  screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1440, 900));
+  EXPECT_FALSE(StatusItemAnchor::fromTrayGeometry(QRect(), screens)) << "a tray without geometry";
+  EXPECT_FALSE(StatusItemAnchor::fromTrayGeometry(QRect(5000, 0, 24, 24), screens));
+  f.anchor = StatusItemAnchor::fromTrayGeometry(QRect(1300, 0, 24, 24), screens);
+  ASSERT_TRUE(f.anchor);
+  EXPECT_EQ(f.anchor->rect, QRectF(1300, 876, 24, 24));
+
+  delegate.showMouseholeEffect();
+  EXPECT_TRUE(f.menuBarFocusShown.empty()) << "on a later turn";
+  f.platform.scheduler.runPending();
+  ASSERT_EQ(f.menuBarFocusShown.size(), 1u);
+  EXPECT_EQ(f.menuBarFocusShown[0].first.name, "main");
+  EXPECT_EQ(f.menuBarFocusShown[0].second, QRectF(1300, 876, 24, 24));
 }
 
 }  // namespace

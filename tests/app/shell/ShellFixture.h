@@ -43,6 +43,9 @@ struct ShellFixture {
   size_t configurationCount = 0;
   int quitCount = 0;
   bool visibleWindows = false;
+  bool reviewWindowVisible = false;
+  std::optional<StatusItemAnchor> anchor;
+  std::vector<std::pair<platform::ScreenInfo, QRectF>> menuBarFocusShown;
   std::function<QCoro::Task<void>()> flush;
   FocusLogger focusLogger{workspace, [this](const QString& id, const std::optional<QString>& name) {
                             recordedUsage.emplace_back(id, name);
@@ -83,6 +86,11 @@ struct ShellFixture {
     };
     s.quitApplication = [this] { ++quitCount; };
     s.hasVisibleWindows = [this] { return visibleWindows; };
+    s.isReviewWindowVisible = [this] { return reviewWindowVisible; };
+    s.statusItemAnchor = [this] { return anchor; };
+    s.showMenuBarFocus = [this](const platform::ScreenInfo& screen, const QRectF& rect) {
+      menuBarFocusShown.emplace_back(screen, rect);
+    };
     return s;
   }
 

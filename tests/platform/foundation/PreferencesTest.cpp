@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cmath>
 
 #include "platform/foundation/FilePreferences.h"
 #include "platform/foundation/Paths.h"
+#include "tests/support/OwnerPermissions.h"
+#include "tests/support/StdoutCapture.h"
 #include "tests/support/TempHome.h"
 
 using zq::platform::FilePreferences;
@@ -110,6 +113,125 @@ TEST(FilePreferences, KeepsAnUnreadableFileAsideAndStartsEmpty) {
   QFile first(path + ".corrupt");
   ASSERT_TRUE(first.open(QIODevice::ReadOnly));
   EXPECT_EQ(first.readAll(), QByteArray("{ not json"));
+}
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+TEST(Preferences, RefusesValuesThatCouldNotBeReadBack) {
+  zq::testsupport::TempHome home;
+  const QString path = Paths::preferencesFile();
+  struct Case {
+    const char* name;
+    zq::platform::PreferenceValue value;
+  };
+  const Case cases[] = {
+      {"date past year 9999 in UTC", QDateTime::fromString("9999-12-31T23:59:59-01:00", Qt::ISODate)},
+      {"date before year 1 in UTC", QDateTime::fromString("0001-01-01T00:30:00+01:00", Qt::ISODate)},
+      {"invalid date", QDateTime()},
+      {"not a number", std::nan("")},
+      {"infinity", HUGE_VAL},
+  };
+  FilePreferences p(path);
+  fillEveryKind(p);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zq::testsupport::StdoutCapture capture;
+    p.set("date", c.value);
+    p.set("fresh", c.value);
+    const QStringList lines = capture.lines();
+    EXPECT_EQ(lines, QStringList({"[ZQ-Mac][Preferences] Not storing date: the value cannot be written",
+                                  "[ZQ-Mac][Preferences] Not storing fresh: the value cannot be written"}));
+    EXPECT_FALSE(p.contains("fresh"));
+    // What was saved reads back whole.
+    FilePreferences reopened(path);
+    expectEveryKind(reopened);
+  }
+  // The last representable moments on either side are fine.
+  for (const char* edge : {"9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {
+    p.setDate("edge", QDateTime::fromString(edge, Qt::ISODate));
+    FilePreferences reopened(path);
+    EXPECT_EQ(reopened.dateValue("edge"), QDateTime::fromString(edge, Qt::ISODate)) << edge;
+  }
+}
+
+// Each file holds values the person set; none may be lost by the store starting empty and then
+// writing over it.
+TEST(FilePreferences, KeepsEveryFileItCannotReadAsideWithItsBytes) {
+  zq::testsupport::TempHome home;
+  const QString path = Paths::preferencesFile();
+  QByteArray good;
+  {
+    zq::platform::Preferences values;
+    fillEveryKind(values);
+    std::map<QString, zq::platform::PreferenceValue> all;
+    for (const QString& key : values.keys()) all[key] = *values.value(key);
+    good = FilePreferences::encode(all);
+  }
+  const QString folder = QFileInfo(path).absolutePath();
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool writeOnly;
+    bool folderReadOnly;  // the file cannot be moved aside either
+  };
+  const Case cases[] = {
+      {"date that moves past year 9999 in UTC",
+       QByteArray(good).replace("2026-03-04T05:06:07.089Z", "9999-12-31T23:59:59.000-01:00"), false, false},
+      {"write-only file", good, true, false},
+      {"write-only file in a folder we may not change", good, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(folder).removeRecursively();
+    writeFile(path, c.bytes);
+    if (c.writeOnly) {
+      ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
+    } else {
+      ASSERT_TRUE(c.bytes.contains("9999-12-31")) << "the fixture edit must apply";
+    }
+    if (c.folderReadOnly) {
+      ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    }
+    QStringList lines;
+    bool saved = false;
+    {
+      zq::testsupport::OwnerPermissions enforce;
+      if (!enforce.enforced()) GTEST_SKIP() << "cannot make permission bits bind for root here";
+      zq::testsupport::StdoutCapture capture;
+      FilePreferences p(path);
+      EXPECT_TRUE(p.keys().isEmpty());
+      p.setString("fresh", "x");
+      saved = p.synchronize();
+      lines = capture.lines();
+    }
+    ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("[ZQ-Mac][Preferences] Unreadable preferences (")) << lines[0].toStdString();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (c.folderReadOnly) {
+      EXPECT_TRUE(lines[0].endsWith(" could not be moved to " + path +
+                                    ".corrupt; starting empty, and nothing will be "
+                                    "written"))
+          << lines[0].toStdString();
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(readAll(path), c.bytes) << "the file is left as it was";
+      EXPECT_FALSE(QFile::exists(path + ".corrupt"));
+    } else {
+      EXPECT_TRUE(lines[0].endsWith(" moved to " + path + ".corrupt; starting empty")) << lines[0].toStdString();
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(readAll(path + ".corrupt"), c.bytes);
+      EXPECT_EQ(FilePreferences(path).keys(), QStringList{"fresh"});
+    }
+  }
 }
 
 TEST(Paths, FollowXdgVariablesAndIgnoreRelativeOnes) {

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace zq::rewriteschema {
+
+// Executed exactly as written; existing files keep whatever text they were created with.
+inline constexpr const char* kCreateTable =
+    "    CREATE TABLE IF NOT EXISTS rewrites (\n"
+    "        id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "        appliedAt TEXT NOT NULL,\n"
+    "        hostAppId TEXT,\n"
+    "        userId TEXT NOT NULL,\n"
+    "        originalText TEXT NOT NULL,\n"
+    "        rewrittenText TEXT NOT NULL,\n"
+    "        entryPoint TEXT,\n"
+    "        captureSource TEXT,\n"
+    "        writingTraits TEXT,\n"
+    "        isLiked INTEGER NOT NULL DEFAULT 0\n"
+    "    )";
+
+// Every column of the table, in table order.
+inline constexpr const char* kColumns[] = {
+    "id",         "appliedAt",     "hostAppId",     "userId", "originalText", "rewrittenText",
+    "entryPoint", "captureSource", "writingTraits", "isLiked"};
+
+}  // namespace zq::rewriteschema

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace zq::platform {
+
+// How a floating panel behaves. Level and collection behaviour have no X11 meaning beyond "above
+// ordinary windows": they are recorded on the window so log lines can print them.
+struct PanelStyle {
+  int level = 24;
+  unsigned collectionBehavior = 258;
+  bool ignoresMouseEvents = false;     // clicks fall through to the window below
+  bool bypassesWindowManager = false;  // placed exactly, never moved or decorated by the manager
+  bool movableByBackground = false;    // a drag on the background moves the window
+  bool hasShadow = false;
+};
+
+// Floating panels that never take the keyboard focus and never activate this application: the
+// application the person writes in keeps its focus and stays the active one. Frames are in Qt's
+// top-left space (Screens converts). Main thread only.
+class Panels {
+ public:
+  virtual ~Panels() = default;
+
+  // Whether a compositing manager runs: without one there is no translucency or window alpha, and
+  // shapes come from window masks.
+  virtual bool hasCompositingManager() const = 0;
+  // Gives the window its panel flags; call before it is first shown.
+  virtual void configure(QWidget& window, const PanelStyle& style) = 0;
+  virtual void setFrame(QWidget& window, const QRect& frame) = 0;
+  // Shows and raises the window without activating it.
+  virtual void orderFront(QWidget& window) = 0;
+  virtual void orderOut(QWidget& window) = 0;
+  // Window alpha (0 = invisible); without compositing only 0 and 1 mean anything to callers.
+  virtual void setAlpha(QWidget& window, double alpha) = 0;
+  // Rounded corners as a window mask where nothing composites translucent pixels; with
+  // compositing the window paints its own rounded, translucent background and no mask is set.
+  virtual void applyRoundedShape(QWidget& window, double radius) = 0;
+
+  // What configure recorded; the defaults for a window that was never configured.
+  static PanelStyle styleOf(const QWidget& window);
+
+ protected:
+  static void recordStyle(QWidget& window, const PanelStyle& style);
+};
+
+}  // namespace zq::platform

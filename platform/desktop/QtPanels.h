@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/desktop/Panels.h"
+
+namespace zq::platform {
+
+// Panels as Qt tool windows: frameless, kept above, never focused (WM_HINTS input false and
+// shown without activation); override-redirect where the style bypasses the window manager.
+class QtPanels final : public Panels {
+ public:
+  // compositing answers whether a compositing manager runs (asked on every call: one may start
+  // or stop while we run).
+  explicit QtPanels(std::function<bool()> compositing);
+
+  bool hasCompositingManager() const override;
+  void configure(QWidget& window, const PanelStyle& style) override;
+  void setFrame(QWidget& window, const QRect& frame) override;
+  void orderFront(QWidget& window) override;
+  void orderOut(QWidget& window) override;
+  void setAlpha(QWidget& window, double alpha) override;
+  void applyRoundedShape(QWidget& window, double radius) override;
+
+ private:
+  std::function<bool()> compositing_;
+};
+
+}  // namespace zq::platform

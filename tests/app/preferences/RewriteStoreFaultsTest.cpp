@@ -1,0 +1,232 @@
+// The history store against what a real desktop does to its file: other connections holding it,
+// and pages damaged on disk.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <future>
+#include <set>
+#include <thread>
+
+#include "tests/app/preferences/RewriteStoreFixture.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace zq {
+namespace {
+
+using testsupport::StdoutCapture;
+
+constexpr int kRows = 2000;
+// Long enough that a page holds a handful of rows, as in a real history.
+const QString kPadding = QString(" filler").repeated(30);
+
+// B-tree page kinds, from the first byte of a page.
+constexpr char kIndexLeafPage = 0x0A;
+constexpr char kTableLeafPage = 0x0D;
+
+QString marker(int row) { return QStringLiteral("<row %1>").arg(row); }
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+int pageSize(const QByteArray& file) {
+  const int size = (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
+  return size == 1 ? 65536 : size;
+}
+
+QStringList damagedFilesAside() {
+  return QDir(QFileInfo(platform::Paths::rewritesDatabase()).absolutePath())
+      .entryList({QStringLiteral("rewrites.sqlite.damaged-*")}, QDir::Files);
+}
+
+class RewriteStoreFaultsTest : public RewriteStoreFixture {
+ protected:
+  static QString quickCheck() {
+    auto db = openRaw();
+    return QString::fromStdString(db.execAndGet("PRAGMA quick_check").getString());
+  }
+
+  // kRows rows written through a second connection in one transaction, then the store closed so
+  // everything sits in the main file.
+  void fillAndClose() {
+    EXPECT_TRUE(entries().empty());  // creates the file with the store's schema
+    {
+      auto db = openRaw();
+      SQLite::Transaction transaction(db);
+      SQLite::Statement insert(db,
+                               "INSERT INTO rewrites (appliedAt, hostAppId, userId, originalText, rewrittenText) "
+                               "VALUES (?, ?, 'u', ?, ?)");
+      const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+      for (int i = 1; i <= kRows; ++i) {
+        insert.bind(1, start.addSecs(i).toString(Qt::ISODate).toStdString());
+        insert.bind(2, QStringLiteral("host%1").arg(i % 7).toStdString());
+        insert.bind(3, (marker(i) + kPadding).toStdString());
+        insert.bind(4, QStringLiteral("rewrite %1").arg(i).toStdString());
+        insert.exec();
+        insert.reset();
+      }
+      transaction.commit();
+    }
+    store.reset();
+    ASSERT_FALSE(QFile::exists(platform::Paths::rewritesDatabase() + "-wal")) << "checkpointed at close";
+  }
+
+  // Overwrites the first page of the given kind (after `after` bytes) with `fill`; answers its number.
+  int damagePage(char kind, char fill, int after = 0) {
+    const QString path = platform::Paths::rewritesDatabase();
+    QByteArray file = readFile(path);
+    const int size = pageSize(file);
+    for (int page = std::max(1, after / size); page < file.size() / size; ++page) {
+      if (file[page * size] != kind) continue;
+      file.replace(page * size, size, QByteArray(size, fill));
+      writeFile(path, file);
+      return page;
+    }
+    ADD_FAILURE() << "no page of kind " << int(kind);
+    return -1;
+  }
+};
+
+TEST_F(RewriteStoreFaultsTest, InsertsWaitForOtherConnectionsInsteadOfFailing) {
+  add(QString("a"), "first");
+  StdoutCapture capture;
+  // An open read (a statement part-way through its rows) does not hold inserts up.
+  {
+    auto reader = openRaw();
+    SQLite::Statement reading(reader, "SELECT id FROM rewrites");
+    ASSERT_TRUE(reading.executeStep());
+    for (int i = 0; i < 5; ++i) add(QString("a"), QStringLiteral("during a read %1").arg(i));
+  }
+  // Another connection's exclusive transaction delays the inserts; every one lands after it.
+  std::promise<void> locked;
+  std::thread holder([&locked] {
+    auto db = openRaw();
+    db.exec("BEGIN EXCLUSIVE");
+    db.exec("INSERT INTO rewrites (appliedAt, userId, originalText, rewrittenText) VALUES ('x', 'u', 'o', 'r')");
+    locked.set_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db.exec("COMMIT");
+  });
+  locked.get_future().wait();
+  for (int i = 0; i < 10; ++i) add(QString("a"), QStringLiteral("during a lock %1").arg(i));
+  holder.join();
+  const QString log = capture.text();
+
+  EXPECT_EQ(entries().size(), 1u + 5 + 1 + 10);
+  EXPECT_FALSE(log.contains("Failed")) << log.toStdString();
+  EXPECT_EQ(log.count("Logged rewrite to local database"), 15);
+}
+
+TEST_F(RewriteStoreFaultsTest, ARowThatCannotWaitLongEnoughIsLoggedWithTheReasonAndNoText) {
+  store = std::make_unique<LocalRewriteStore>(scheduler, platform::Paths::rewritesDatabase(),
+                                              platform::SerialQueue::Mode::Inline, std::chrono::milliseconds(20));
+  add(QString("a"), "first");
+  std::promise<void> locked;
+  std::promise<void> tried;
+  std::thread holder([&] {
+    auto db = openRaw();
+    db.exec("BEGIN EXCLUSIVE");
+    db.exec("INSERT INTO rewrites (appliedAt, userId, originalText, rewrittenText) VALUES ('x', 'u', 'o', 'r')");
+    locked.set_value();
+    tried.get_future().wait();
+    db.exec("COMMIT");
+  });
+  locked.get_future().wait();
+  StdoutCapture capture;
+  add(QString("a"), "secret words");
+  tried.set_value();
+  holder.join();
+  const QString log = capture.text();
+  EXPECT_TRUE(log.contains("[ZQ-Mac][LocalRewriteStore] Failed to insert rewrite: database is locked"))
+      << log.toStdString();
+  EXPECT_FALSE(log.contains("secret"));
+  add(QString("a"), "after");
+  EXPECT_EQ(entries().size(), 3u);
+}
+
+TEST_F(RewriteStoreFaultsTest, ADamagedIndexIsRebuiltAndEveryRowListsAgain) {
+  fillAndClose();
+  const int page = damagePage(kIndexLeafPage, 0);
+  ASSERT_GT(page, 0);
+
+  StdoutCapture capture;
+  store = makeStore(platform::Paths::rewritesDatabase());
+  const auto listed = entries(kRows * 2);
+  const QString log = capture.text();
+
+  EXPECT_EQ(listed.size(), size_t(kRows));
+  EXPECT_TRUE(log.contains("Database check failed: ")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Rebuilt damaged database: copied all 2000 rows into a new file") ||
+              log.contains("Rebuilt damaged indexes"))
+      << log.toStdString();
+  EXPECT_TRUE(damagedFilesAside().isEmpty()) << "nothing of the table was lost, so nothing is kept aside";
+  store.reset();
+  EXPECT_EQ(quickCheck(), "ok");
+}
+
+TEST_F(RewriteStoreFaultsTest, ADamagedTableIsKeptAsideAndItsReadableRowsCopied) {
+  fillAndClose();
+  const QString path = platform::Paths::rewritesDatabase();
+  // Garbage over the page that holds one row in the middle of the history.
+  const int offset = static_cast<int>(readFile(path).indexOf(marker(kRows / 2).toUtf8()));
+  ASSERT_GT(offset, 0);
+  const int page = damagePage(kTableLeafPage, char(0xAB), offset - offset % pageSize(readFile(path)));
+  ASSERT_GT(page, 0);
+  const QByteArray damaged = readFile(path);
+
+  StdoutCapture capture;
+  store = makeStore(path);
+  const auto listed = entries(kRows * 2);
+  scheduler.advance(std::chrono::hours(1));  // later than every fixture row
+  add(QString("a"), "after the repair");
+  const QStringList lines = capture.lines().filter("[ZQ-Mac][LocalRewriteStore] ");
+
+  // Rows on the damaged page are gone; every other row lists, newest first as always.
+  EXPECT_LT(listed.size(), size_t(kRows));
+  EXPECT_GT(listed.size(), size_t(kRows - 100));
+  std::set<int64_t> ids;
+  for (const auto& entry : listed) ids.insert(entry.id);
+  EXPECT_FALSE(ids.count(kRows / 2));
+  EXPECT_TRUE(ids.count(1) && ids.count(kRows));
+  EXPECT_EQ(entries(kRows * 2).front().originalText, "after the repair");
+
+  const QStringList aside = damagedFilesAside();
+  ASSERT_EQ(aside.size(), 1) << lines.join("\n").toStdString();
+  EXPECT_EQ(aside[0], "rewrites.sqlite.damaged-20260101T000000Z");
+  EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
+  const QString expected = QStringLiteral(
+                               "[ZQ-Mac][LocalRewriteStore] Kept damaged database aside as %1/%2; copied %3 readable "
+                               "rows, %4 could not be read")
+                               .arg(QFileInfo(path).absolutePath(), aside[0])
+                               .arg(listed.size())
+                               .arg(kRows - listed.size());
+  EXPECT_TRUE(lines.contains(expected)) << lines.join('\n').toStdString();
+  store.reset();
+  EXPECT_EQ(quickCheck(), "ok");
+  // The next id is never one the damaged file handed out.
+  auto db = openRaw();
+  EXPECT_GT(db.execAndGet("SELECT max(id) FROM rewrites").getInt64(), kRows);
+}
+
+TEST_F(RewriteStoreFaultsTest, ASoundFileIsLeftAsItIs) {
+  fillAndClose();
+  const QByteArray before = readFile(platform::Paths::rewritesDatabase());
+  StdoutCapture capture;
+  store = makeStore(platform::Paths::rewritesDatabase());
+  EXPECT_EQ(entries(kRows * 2).size(), size_t(kRows));
+  EXPECT_FALSE(capture.text().contains("check")) << capture.text().toStdString();
+  store.reset();
+  EXPECT_EQ(readFile(platform::Paths::rewritesDatabase()).size(), before.size());
+  EXPECT_TRUE(damagedFilesAside().isEmpty());
+}
+
+}  // namespace
+}  // namespace zq
