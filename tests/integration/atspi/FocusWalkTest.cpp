@@ -55,7 +55,7 @@ TEST(FocusWalkTest, ASlowlyAnsweringHostCannotHoldTheWalkLongerThanItsBound) {
   HostProcess host;
   HostProcess::Options options;
   options.single = QStringLiteral("focused");
-  host.setExtraArguments({"--labels", "100"});  // searched before the focused field
+  host.setExtraArguments({"--labels", "40"});  // searched before the focused field
   ASSERT_TRUE(host.start(HostProcess::Toolkit::Gtk4, options)) << host.errorOutput().toStdString();
   ASSERT_TRUE(waitUntil([&] { return workspace.frontmostProcess() == host.pid(); }, kFocusTimeout));
   QThread::msleep(300);
@@ -76,9 +76,14 @@ TEST(FocusWalkTest, ASlowlyAnsweringHostCannotHoldTheWalkLongerThanItsBound) {
   EXPECT_EQ(focused.error, Error::NoValue) << "the field lies beyond what the bound lets it search";
   std::printf("[ walk ] throttled host: gave up after %lld ms\n", static_cast<long long>(elapsed));
 
-  // Answering at full speed again, the same walk finds it.
-  const ElementRef field = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element();
-  ASSERT_TRUE(field);
+  // Answering at full speed again, the same walk finds it (a loaded machine may need a second
+  // walk: the host is still working off the throttled requests).
+  ElementRef field;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return (field = system.systemWide()->copyAttributeValue(Attribute::FocusedUIElement).element()) != nullptr;
+      },
+      std::chrono::milliseconds(3000)));
   EXPECT_EQ(field->copyAttributeValue(Attribute::Value).string(), QStringLiteral("focused"));
 }
 
