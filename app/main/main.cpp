@@ -101,12 +101,18 @@ int main(int argc, char** argv) {
       [&windowManager] { return windowManager.frontmostProcess(); },
       [&windowManager](int64_t pid) { return windowManager.activate(pid); },
       [](const QString& guidance) { QMessageBox::information(nullptr, QStringLiteral("Zenquill"), guidance); }});
+  // Listening from the start, focus changes are known before the first capture; a session
+  // without an accessibility bus is told once here, and capture then goes by the clipboard.
+  accessibility.connect();
   AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
   AccessibilityService::setShared(&accessibilityService);
-  platform::XTestKeyboardSynth keyboardSynth;
+  platform::XTestKeyboardSynth::Options synthOptions;
+  synthOptions.scheduler = &scheduler;  // its waits serve the main loop
+  platform::XTestKeyboardSynth keyboardSynth(synthOptions);
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
-  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); });
+  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
+                                    &scheduler);
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
