@@ -120,29 +120,21 @@ void OverlayEngine::showDiffOverlay(DiffOverlayUpdate update) {
                   .arg(update.isContentLoading ? 1 : 0));
       return;
     }
-    // A loading update of the same request never replaces a retryable status on screen.
-    if (model.requestId == update.requestId && model.isRetryableStatus && !model.isContentLoading &&
-        update.isContentLoading) {
-      return;
-    }
-    // An apply queued while loading survives the update that ends the loading.
-    const bool applyQueued = model.applyQueued && model.isContentLoading;
-    model.title = update.title;
-    model.statusMessage = update.statusMessage;
-    model.isRetryableStatus = update.isRetryableStatus;
-    model.statusKind = update.statusKind;
-    model.requestId = update.requestId;
-    model.phase = update.phase;
-    model.sequence = update.sequence;
-    model.lines = std::move(lines);
-    model.isContentLoading = update.isContentLoading;
-    model.onApply = wrapApply(std::move(update.onApply));
-    model.onClose = wrapClose(std::move(update.onClose));
-    model.onRefresh = std::move(update.onRefresh);
-    model.applyFailed = false;
-    model.isApplying = false;
-    model.applyQueued = applyQueued;
-    model.notifyChanged();
+    DiffOverlayViewModel::Update written;
+    written.title = update.title;
+    written.statusMessage = update.statusMessage;
+    written.isRetryableStatus = update.isRetryableStatus;
+    written.statusKind = update.statusKind;
+    written.requestId = update.requestId;
+    written.phase = update.phase;
+    written.sequence = update.sequence;
+    written.lines = std::move(lines);
+    written.isContentLoading = update.isContentLoading;
+    written.onApply = wrapApply(std::move(update.onApply));
+    written.onClose = wrapClose(std::move(update.onClose));
+    written.onRefresh = std::move(update.onRefresh);
+    // A loading update of the request whose retryable status is on screen is skipped there.
+    model.applyUpdate(std::move(written));
     return;
   }
 
@@ -150,9 +142,9 @@ void OverlayEngine::showDiffOverlay(DiffOverlayUpdate update) {
   diffViewModel_ = std::make_unique<DiffOverlayViewModel>(update.title, update.statusMessage, update.isRetryableStatus,
                                                           update.statusKind, std::move(lines), update.isContentLoading,
                                                           update.requestId, update.phase, update.sequence);
-  diffViewModel_->onApply = wrapApply(std::move(update.onApply));
-  diffViewModel_->onClose = wrapClose(std::move(update.onClose));
-  diffViewModel_->onRefresh = std::move(update.onRefresh);
+  diffViewModel_->setOnApply(wrapApply(std::move(update.onApply)));
+  diffViewModel_->setOnClose(wrapClose(std::move(update.onClose)));
+  diffViewModel_->setOnRefresh(std::move(update.onRefresh));
 
   platform::Panels& panels = *services_.panels;
   const bool compositing = panels.hasCompositingManager();

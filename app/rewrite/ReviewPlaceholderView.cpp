@@ -37,10 +37,10 @@ QString ReviewPlaceholderView::statusText() const { return status_->text(); }
 
 void ReviewPlaceholderView::render() {
   if (!model_) return;
-  title_->setText(model_->title);
-  if (model_->statusMessage) {
-    status_->setText(*model_->statusMessage);
-  } else if (model_->isContentLoading) {
+  title_->setText(model_->title());
+  if (model_->statusMessage()) {
+    status_->setText(*model_->statusMessage());
+  } else if (model_->isContentLoading()) {
     status_->setText(tr("Polishing…"));
   } else {
     status_->setText(tr("Suggestion ready."));

@@ -6,6 +6,7 @@
 #include "DiffShape.h"
 #include "app/diff/DiffEngine.h"
 #include "app/diff/EditScript.h"
+#include "app/diff/ReviewText.h"
 #include "tests/support/QtPrinters.h"
 
 namespace zq {
@@ -127,6 +128,20 @@ void expectSameAsOracle(const QString& original, const QString& rewritten) {
       << "original " << ::testing::PrintToString(original) << " rewritten " << ::testing::PrintToString(rewritten);
   ASSERT_EQ(rewrittenSide(lines).normalized(QString::NormalizationForm_C),
             rewritten.normalized(QString::NormalizationForm_C));
+}
+
+// Applying an unreverted review gives the rewrite: every line break, empty replaced lines too.
+TEST(DiffDifferential, FinalTextOfEveryDiffIsTheRewrite) {
+  TextMaker maker(20240611);
+  for (int k = 0; k < kDifferentialCases; ++k) {
+    const QStringList originalPieces = maker.pieces(10);
+    const QString original = originalPieces.join(QString());
+    const QString rewritten = maker.rewrite(originalPieces, 10).join(QString());
+    ASSERT_EQ(
+        ReviewText::finalText(DiffEngine::diffLines(original, rewritten)).normalized(QString::NormalizationForm_C),
+        rewritten.normalized(QString::NormalizationForm_C))
+        << "original " << ::testing::PrintToString(original) << " rewritten " << ::testing::PrintToString(rewritten);
+  }
 }
 
 TEST(DiffDifferential, SmallRandomTextsMatchTheOracle) {

@@ -141,7 +141,7 @@ TEST_F(ReviewWindowTest, UpdateSequences) {
     }
     const QStringList lines = out.lines();
     ASSERT_TRUE(engine->diffViewModel()) << c.name;
-    EXPECT_EQ(engine->diffViewModel()->phase, c.expectedPhase) << c.name;
+    EXPECT_EQ(engine->diffViewModel()->phase(), c.expectedPhase) << c.name;
     EXPECT_EQ(lines.filter("diff=front").size(), 1) << c.name << ": updated in place";
     EXPECT_EQ(lines.filter("event=open").size(), 1) << c.name;
     if (c.expectedLog) {
@@ -155,12 +155,12 @@ TEST_F(ReviewWindowTest, UpdateSequences) {
 
 TEST_F(ReviewWindowTest, QueuedApplySurvivesTheUpdateThatEndsLoadingAndNoOther) {
   engine->showDiffOverlay(update(1, 1, "loading", true));
-  engine->diffViewModel()->applyQueued = true;
+  engine->diffViewModel()->setApplyQueued(true);
   engine->showDiffOverlay(update(1, 2, "review", false));
-  EXPECT_TRUE(engine->diffViewModel()->applyQueued);
-  EXPECT_FALSE(engine->diffViewModel()->isContentLoading);
+  EXPECT_TRUE(engine->diffViewModel()->applyQueued());
+  EXPECT_FALSE(engine->diffViewModel()->isContentLoading());
   engine->showDiffOverlay(update(1, 3, "review", false));
-  EXPECT_FALSE(engine->diffViewModel()->applyQueued);
+  EXPECT_FALSE(engine->diffViewModel()->applyQueued());
 }
 
 TEST_F(ReviewWindowTest, ApplySuccessClosesBeforeTheContentLearnsOfIt) {
@@ -171,7 +171,7 @@ TEST_F(ReviewWindowTest, ApplySuccessClosesBeforeTheContentLearnsOfIt) {
   posted.clear();
 
   bool windowOpenWhenToldOfFailure = false;
-  engine->diffViewModel()->onApply(QStringLiteral("Hello"), false, [&](bool success) {
+  engine->diffViewModel()->onApply()(QStringLiteral("Hello"), false, [&](bool success) {
     windowOpenWhenToldOfFailure = !success && engine->diffWindow() != nullptr;
   });
   EXPECT_EQ(appliedText, "Hello");
@@ -179,8 +179,8 @@ TEST_F(ReviewWindowTest, ApplySuccessClosesBeforeTheContentLearnsOfIt) {
   EXPECT_TRUE(windowOpenWhenToldOfFailure) << "a failed apply leaves the window open";
 
   bool closedBeforeSuccess = false;
-  engine->diffViewModel()->onApply(QStringLiteral("Hello"), false,
-                                   [&](bool success) { closedBeforeSuccess = success && !engine->diffWindow(); });
+  engine->diffViewModel()->onApply()(QStringLiteral("Hello"), false,
+                                     [&](bool success) { closedBeforeSuccess = success && !engine->diffWindow(); });
   StdoutCapture out;
   pendingCompletion(true);
   EXPECT_TRUE(closedBeforeSuccess);
@@ -196,9 +196,9 @@ TEST_F(ReviewWindowTest, ApplySuccessClosesBeforeTheContentLearnsOfIt) {
 
 TEST_F(ReviewWindowTest, CloseCallbackClosesFirstThenTellsTheController) {
   engine->showDiffOverlay(update(1, 1, "loading", true));
-  engine->diffViewModel()->onRefresh();
+  engine->diffViewModel()->onRefresh()();
   EXPECT_EQ(refreshCount, 1);
-  auto close = engine->diffViewModel()->onClose;
+  auto close = engine->diffViewModel()->onClose();
   close();
   EXPECT_EQ(closeCount, 1);
   EXPECT_FALSE(windowOpenAtClose) << "the controller's callback sees the window already closed";

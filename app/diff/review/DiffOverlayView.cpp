@@ -1,0 +1,222 @@
+#include "app/diff/review/DiffOverlayView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/actionmenu/TraitStateModel.h"
+#include "app/diff/review/DiffLinesView.h"
+#include "app/diff/review/DiffSegmentActionMenu.h"
+#include "app/diff/review/ReviewActionBar.h"
+#include "app/diff/review/ReviewStatusBox.h"
+#include "app/diff/review/ReviewTitleRow.h"
+#include "app/shell/GlassEffectView.h"
+#include "platform/foundation/Preferences.h"
+
+namespace zq {
+
+qreal DiffOverlayView::diffAreaHeight(qreal contentHeight) {
+  return std::clamp(contentHeight, kMinDiffHeight, kMaxDiffHeight);
+}
+
+int DiffOverlayView::maxShownTraits(qreal containerWidth) {
+  if (containerWidth < 500) return 1;
+  if (containerWidth < 600) return 2;
+  return 3;
+}
+
+QString DiffOverlayView::traitsSummary(const std::set<QString>& selected,
+                                       const std::vector<DesiredWritingTrait>& ordered, int maxShown) {
+  const QString none = QStringLiteral("Writing Traits");
+  if (selected.empty()) return none;
+  QStringList names;
+  for (const DesiredWritingTrait& trait : ordered) {
+    if (selected.count(trait.id)) names << trait.label;
+  }
+  if (names.isEmpty()) return none;
+  if (names.size() <= maxShown) return names.join(QStringLiteral(", "));
+  return names.mid(0, maxShown).join(QStringLiteral(", ")) + QStringLiteral(" +") +
+         QString::number(names.size() - maxShown);
+}
+
+DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services, QWidget* parent)
+    : QWidget(parent), model_(&model), services_(std::move(services)), actions_(model, services_.actions) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(kOuterPadding, kOuterPadding, kOuterPadding, kOuterPadding);
+  card_ = new QWidget(this);
+  card_->setMaximumWidth(kMaxCardWidth);
+  outer->addWidget(card_, 0, Qt::AlignTop | Qt::AlignLeft);
+  auto* stack = new QVBoxLayout(card_);
+  stack->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+  stack->setSpacing(kSectionSpacing);
+  auto* column = new QVBoxLayout();
+  column->setSpacing(kColumnSpacing);
+
+  titleRow_ = new ReviewTitleRow({[this] { actions_.toggleLike(); }, [this] { actions_.toggleShowRemoved(); },
+                                  [this] { actions_.copyButtonAction(); }, [this] { actions_.closeButtonAction(); }},
+                                 card_);
+  statusBox_ = new ReviewStatusBox(
+      [this] { actions_.refresh(QStringLiteral("review_window_try_again_button_pressed")); }, card_);
+  diffArea_ = new QScrollArea(card_);
+  diffArea_->setFrameShape(QFrame::NoFrame);
+  diffArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  diffArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  diffArea_->setWidgetResizable(true);
+  diffArea_->viewport()->setAutoFillBackground(false);
+  diffArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  diffLines_ = new DiffLinesView(*services_.actions.scheduler);
+  diffArea_->setWidget(diffLines_);
+  diffArea_->setFixedHeight(static_cast<int>(kMinDiffHeight));
+  column->addWidget(titleRow_);
+  column->addWidget(statusBox_);
+  column->addWidget(diffArea_);
+  stack->addLayout(column);
+
+  actionBar_ = new ReviewActionBar(
+      {[] {}, [] {}, [this] { actions_.refresh(QStringLiteral("review_window_try_again_button_pressed")); },
+       [this] { actions_.refresh(QStringLiteral("review_window_refresh_button_pressed")); },
+       [this] { actions_.apply(); }},
+      card_);
+  stack->addWidget(actionBar_);
+
+  connect(diffLines_, &DiffLinesView::contentHeightChanged, this, &DiffOverlayView::setContentHeight);
+  connect(diffLines_, &DiffLinesView::segmentTapped, this, &DiffOverlayView::segmentTapped);
+  connect(&model, &DiffOverlayViewModel::changed, this, &DiffOverlayView::render);
+  connect(&model, &DiffOverlayViewModel::isContentLoadingChanged, this, [this] {
+    if (!model_) return;
+    actions_.runQueuedApply(model_->isContentLoading());
+    actions_.copyWhenReadyCheck(model_->isContentLoading());
+  });
+  connect(&model, &DiffOverlayViewModel::linesChanged, this, &DiffOverlayView::linesChanged);
+  connect(&model, &DiffOverlayViewModel::statusMessageChanged, this, [this] { actions_.resetAutoRetryFlag(); });
+  connect(&actions_, &DiffOverlayActions::stateChanged, this, &DiffOverlayView::render);
+  if (services_.traitState) {
+    connect(services_.traitState, &TraitStateModel::selectedTraitIDsChanged, this, &DiffOverlayView::render);
+    connect(services_.traitState, &TraitStateModel::selectedProfessionIDChanged, this, &DiffOverlayView::render);
+  }
+  diffLines_->setLines(model.lines());
+  render();
+}
+
+DiffOverlayView::~DiffOverlayView() { dismissSegmentMenu(); }
+
+void DiffOverlayView::render() {
+  if (!model_) return;
+  const DiffOverlayViewModel& m = *model_;
+  ReviewTitleRow::State title;
+  title.title = m.title();
+  title.isLiked = m.isLiked();
+  title.showRemoved = actions_.showRemoved();
+  title.didCopy = actions_.didCopy();
+  title.copyWhenReady = actions_.copyWhenReady();
+  title.isApplying = m.isApplying();
+  title.isLoading = m.isContentLoading();
+  title.isOffline = m.isOffline();
+  title.finalTextEmpty = m.finalText().isEmpty();
+  titleRow_->setState(title);
+
+  statusBox_->setVisible(m.statusMessage().has_value());
+  if (m.statusMessage()) statusBox_->show(*m.statusMessage(), m.statusKind());
+  diffArea_->setVisible(!m.isOffline());
+  diffLines_->setShowRemoved(title.showRemoved);
+  diffLines_->setLoading(m.isContentLoading());
+
+  ReviewActionBar::State bar;
+  const QString professionID = services_.traitState ? services_.traitState->selectedProfessionID() : QString();
+  bar.writingStyleLabel = services_.professionLabel ? services_.professionLabel(professionID) : professionID;
+  const std::set<QString> selected =
+      services_.traitState ? services_.traitState->selectedTraitIDs() : std::set<QString>{};
+  bar.traitsLabel =
+      traitsSummary(selected, services_.orderedTraits ? services_.orderedTraits() : std::vector<DesiredWritingTrait>{},
+                    maxShownTraits(containerWidth_));
+  bar.isRetryableStatus = m.isRetryableStatus();
+  bar.isOffline = m.isOffline();
+  bar.isApplying = m.isApplying();
+  bar.applyQueued = m.applyQueued();
+  bar.applyFailed = m.applyFailed();
+  actionBar_->setState(bar);
+}
+
+void DiffOverlayView::linesChanged() {
+  if (!model_) return;
+  diffLines_->setLines(model_->lines());
+  if (activeSegmentId_) {
+    bool found = false;
+    for (const DiffLine& line : model_->lines()) {
+      for (const DiffSegmentItem& item : line.items) found = found || item.id == *activeSegmentId_;
+    }
+    if (!found) dismissSegmentMenu();
+  }
+}
+
+void DiffOverlayView::setContentHeight(qreal height) {
+  if (std::abs(height - contentHeight_) <= kHeightTolerance) return;
+  contentHeight_ = height;
+  diffArea_->setFixedHeight(static_cast<int>(std::ceil(diffAreaHeight(contentHeight_))));
+}
+
+void DiffOverlayView::segmentTapped(const DiffSegmentItem& item) {
+  if (activeSegmentId_ == item.id) {
+    dismissSegmentMenu();
+    return;
+  }
+  dismissSegmentMenu();
+  DiffSegmentView* anchor = diffLines_->segmentView(item.id);
+  if (!anchor) return;
+  activeSegmentId_ = item.id;
+  diffLines_->setActiveSegmentId(item.id);
+  const QUuid id = item.id;
+  QPointer<DiffOverlayView> self(this);
+  auto* menu = new DiffSegmentActionMenu(item.originalChunk.value_or(QString()), [self, id] {
+    if (!self || !self->model_) return;
+    self->model_->replaceWithOriginal(id);
+    self->dismissSegmentMenu();
+  });
+  menu->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+  menu->setAttribute(Qt::WA_ShowWithoutActivating);
+  menu->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  segmentMenu_ = menu;
+  menu->show();
+}
+
+void DiffOverlayView::dismissSegmentMenu() {
+  if (segmentMenu_) segmentMenu_->deleteLater();
+  segmentMenu_.clear();
+  activeSegmentId_.reset();
+  if (diffLines_) diffLines_->setActiveSegmentId(std::nullopt);
+}
+
+void DiffOverlayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (card_->width() != containerWidth_) {
+    containerWidth_ = card_->width();
+    render();
+  }
+}
+
+void DiffOverlayView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF card = QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath shape;
+  shape.addRoundedRect(card, kCardCornerRadius, kCardCornerRadius);
+  // Two soft shadows below the card.
+  for (const auto& [offset, alpha] : {std::pair{20.0, 0.2 / 8}, std::pair{3.0, 0.1 / 2}}) {
+    for (int spread = 1; spread <= 6; ++spread) {
+      QPainterPath shadow;
+      shadow.addRoundedRect(card.translated(0, offset * spread / 6).adjusted(-spread, -spread, spread, spread),
+                            kCardCornerRadius + spread, kCardCornerRadius + spread);
+      painter.fillPath(shadow, QColor::fromRgbF(0, 0, 0, alpha / 3));
+    }
+  }
+  painter.fillPath(shape, palette().color(QPalette::Window));
+  GlassEffectView::paint(painter, shape, GlassEffectStyle::primaryPanel, palette());
+  painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.15), 1));
+  painter.drawPath(shape);
+}
+
+}  // namespace zq

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "app/diff/review/DiffOverlayActions.h"
+#include "app/preferences/DesiredWritingTrait.h"
+
+class QScrollArea;
+
+namespace zq {
+
+class DiffLinesView;
+class DiffSegmentActionMenu;
+class ReviewActionBar;
+class ReviewStatusBox;
+class ReviewTitleRow;
+class TraitStateModel;
+
+// The review window's content: title row, status or offline notice, the scrolling inline diff and
+// the action bar, on a rounded translucent card. Reads the model, re-renders on its signals, and
+// hands every press to DiffOverlayActions.
+class DiffOverlayView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kOuterPadding = 60;
+  static constexpr int kCardPadding = 10;
+  static constexpr int kMaxCardWidth = 850;
+  static constexpr int kSectionSpacing = 15;
+  static constexpr int kColumnSpacing = 5;
+  static constexpr qreal kCardCornerRadius = 10;
+  static constexpr qreal kMinDiffHeight = 40;
+  static constexpr qreal kMaxDiffHeight = 500;
+  static constexpr qreal kHeightTolerance = 0.5;
+  static constexpr qreal kDefaultContainerWidth = 480;
+
+  struct Services {
+    DiffOverlayActions::Services actions;
+    TraitStateModel* traitState = nullptr;
+    // The visible traits, most used first for the current application.
+    std::function<std::vector<DesiredWritingTrait>()> orderedTraits;
+    // The label of a profession id (the store's selection when the id is unknown).
+    std::function<QString(const QString& professionID)> professionLabel;
+  };
+
+  static qreal diffAreaHeight(qreal contentHeight);
+  static int maxShownTraits(qreal containerWidth);
+  static QString traitsSummary(const std::set<QString>& selected, const std::vector<DesiredWritingTrait>& ordered,
+                               int maxShown);
+
+  DiffOverlayView(DiffOverlayViewModel& model, Services services, QWidget* parent = nullptr);
+  ~DiffOverlayView() override;
+
+  DiffOverlayActions& actions() { return actions_; }
+  ReviewTitleRow* titleRow() const { return titleRow_; }
+  ReviewStatusBox* statusBox() const { return statusBox_; }
+  QScrollArea* diffArea() const { return diffArea_; }
+  DiffLinesView* diffLines() const { return diffLines_; }
+  ReviewActionBar* actionBar() const { return actionBar_; }
+  DiffSegmentActionMenu* segmentMenu() const { return segmentMenu_; }
+  qreal contentHeight() const { return contentHeight_; }
+
+  // Clicking an added piece: opens its menu, or closes it on a second click.
+  void segmentTapped(const DiffSegmentItem& item);
+  void dismissSegmentMenu();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void render();
+  void linesChanged();
+  void setContentHeight(qreal height);
+
+  QPointer<DiffOverlayViewModel> model_;
+  Services services_;
+  DiffOverlayActions actions_;
+  QWidget* card_ = nullptr;
+  ReviewTitleRow* titleRow_ = nullptr;
+  ReviewStatusBox* statusBox_ = nullptr;
+  QScrollArea* diffArea_ = nullptr;
+  DiffLinesView* diffLines_ = nullptr;
+  ReviewActionBar* actionBar_ = nullptr;
+  QPointer<DiffSegmentActionMenu> segmentMenu_;
+  std::optional<QUuid> activeSegmentId_;
+  qreal contentHeight_ = 0;
+  qreal containerWidth_ = kDefaultContainerWidth;
+};
+
+}  // namespace zq

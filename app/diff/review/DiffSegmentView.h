@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+#include "app/diff/DiffSegmentItem.h"
+
+namespace zq {
+
+// One piece of a diff line: unchanged text as it is, added text over a tint (interactive: hover,
+// click, an underline while highlighted), removed text struck through over a grey fill. The piece
+// is its own anchor for the menu that opens below it. Its text wraps inside the width it is given.
+class DiffSegmentView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr qreal kLineSpacing = 2;
+  static constexpr qreal kCornerRadius = 1;
+  static constexpr qreal kUnderlineHeight = 1;
+  static constexpr qreal kRemovedTextOpacity = 0.85;
+  static const QString kAddedHelpText;  // "Click to see original text"
+
+  // The look of an added piece: its tint and, while highlighted, its underline.
+  struct AddedLook {
+    QColor fill;
+    enum class Underline { none, secondary, primary } underline = Underline::none;
+  };
+
+  DiffSegmentView(const DiffSegmentItem& item, const QFont& font, QWidget* parent = nullptr);
+
+  const DiffSegmentItem& item() const { return item_; }
+  void setAddedLook(const AddedLook& look);
+  const AddedLook& addedLook() const { return look_; }
+  void setRemovedFill(const QColor& fill);
+
+  // Only white space and line breaks (Unicode Z, U+0009 to U+000D, U+0085), or nothing.
+  static bool isBlank(const QString& text);
+
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ Q_SIGNALS:
+  void hoverChanged(bool hovering);
+  void clicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  qreal lineHeight() const;
+  int textFlags() const;
+
+  DiffSegmentItem item_;
+  AddedLook look_;
+  QColor removedFill_;
+  bool pressed_ = false;
+};
+
+}  // namespace zq
