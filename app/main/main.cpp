@@ -7,7 +7,6 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
-#include "app/accessibility/RecordingHighlighter.h"
 #include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WriteGuard.h"
 #include "app/backend/BackendAPI.h"
@@ -16,15 +15,17 @@
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
+#include "app/rewrite/RewriteController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
-#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtAttentionRequest.h"
+#include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
 #include "platform/desktop/SingleInstanceLock.h"
@@ -38,8 +39,8 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
 #include "platform/x11/X11Compositing.h"
-#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11HotKeyBackend.h"
+#include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
 
@@ -107,9 +108,8 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
-  // Writing back. The highlight over written text is kept, not shown, until the overlay's
-  // annotator is wired in.
-  RecordingHighlighter writtenTextHighlighter;
+  // Writing back; the highlight over written text is the overlay annotator's.
+  AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
   TextWriter textWriter(writeGuard);
@@ -151,6 +151,32 @@ int main(int argc, char** argv) {
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
+  // The rewrite pipeline: one request at a time from the hot key to the text written back.
+  AppDelegate* delegateForOnboarding = nullptr;
+  RewriteControllerServices rewriteServices;
+  rewriteServices.scheduler = &scheduler;
+  rewriteServices.notifications = &notifications;
+  rewriteServices.workspace = &workspace;
+  rewriteServices.accessibility = &accessibility;
+  rewriteServices.pasteboard = &pasteboard;
+  rewriteServices.overlay = &overlayEngine;
+  rewriteServices.mainBundleIdentifier = bundleIdentifier;
+  rewriteServices.onboardingState = [&delegateForOnboarding] {
+    OnboardingSnapshot state;
+    if (!delegateForOnboarding) return state;
+    const OnboardingManagerStandIn& onboarding = delegateForOnboarding->onboardingManager();
+    state.isActive = onboarding.isActive;
+    state.currentStep = onboarding.currentStep;
+    state.currentStage = onboarding.currentStage;
+    return state;
+  };
+  rewriteServices.refocusOnboarding = [&delegateForOnboarding] {
+    if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
+  };
+  rewriteServices.activateSelf = activateIgnoringOtherApps;
+  RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
+  RewriteController::setShared(&rewriteController);
+
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
@@ -189,6 +215,14 @@ int main(int argc, char** argv) {
   services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
     overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
   };
+  services.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
+  services.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                 bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  services.updateLastTargetApp = [&rewriteController](const platform::RunningApplication& application) {
+    rewriteController.updateLastTargetApp(application);
+  };
   // services.statusItemAnchor comes with the tray icon (StatusItemAnchor::fromTrayGeometry).
   // Where the login manager tells whether our session is in the foreground.
   std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
@@ -199,6 +233,7 @@ int main(int argc, char** argv) {
   }
 
   AppDelegate delegate(std::move(services));
+  delegateForOnboarding = &delegate;
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
@@ -221,6 +256,7 @@ int main(int argc, char** argv) {
   const int code = QApplication::exec();
   // The history store outlives main(); its queue must not run work against the scheduler below.
   LocalRewriteStore::stopShared();
+  RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
