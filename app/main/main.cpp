@@ -9,7 +9,10 @@
 #include "app/accessibility/KeyboardInput.h"
 #include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WriteGuard.h"
+#include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
+#include "app/backend/NetworkStatusMonitor.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
@@ -28,6 +31,7 @@
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
+#include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -108,7 +112,7 @@ int main(int argc, char** argv) {
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
-  // Writing back; the highlight over written text is the overlay annotator's.
+  // Writing back; the visual annotator highlights what was written.
   AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
@@ -185,7 +189,25 @@ int main(int argc, char** argv) {
   platform::X11HotKeyBackend hotKeys;
   platform::QtAttentionRequest attention;
 
+  // The icon in the tray; its menu reads the shared services at every opening.
+  platform::QtStatusItem statusItem;
+
   AppDelegateServices services;
+  services.statusMenu.statusItem = &statusItem;
+  services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
+  services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };
+  services.statusMenu.isTelemetryEnabled = [] { return BackendAPI::shared().isTelemetryEnabled(); };
+  services.statusMenu.orderedTraits = [] {
+    std::vector<StatusMenuServices::Trait> traits;
+    for (const DesiredWritingTrait& trait : DesiredWritingTraitStore::shared().orderedTraits()) {
+      traits.push_back({trait.id, trait.label});
+    }
+    return traits;
+  };
+  services.statusMenu.desiredTraitIDs = [] { return DesiredWritingTraitStore::shared().desiredWritingTraitIDs(); };
+  services.statusMenu.shareDestinations = [&desktopEntries] {
+    return MessagingShareService::availableDestinations(desktopEntries);
+  };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;
@@ -223,7 +245,12 @@ int main(int argc, char** argv) {
   services.updateLastTargetApp = [&rewriteController](const platform::RunningApplication& application) {
     rewriteController.updateLastTargetApp(application);
   };
-  // services.statusItemAnchor comes with the tray icon (StatusItemAnchor::fromTrayGeometry).
+  services.statusMenu.screens = &screens;
+  services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
+    const std::optional<QRect> geometry = statusItem.iconGeometry();
+    if (!geometry) return std::nullopt;
+    return StatusItemAnchor::fromTrayGeometry(*geometry, screens);
+  };
   // Where the login manager tells whether our session is in the foreground.
   std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
   if (loginSession) {

@@ -4,8 +4,7 @@
 
 namespace zq {
 
-// The highlight over freshly written text, shown by the visual annotator through the overlay
-// engine.
+// The write paths' highlight, shown by the visual annotator over the shared overlay engine.
 class AnnotatorHighlighter final : public WrittenTextHighlighter {
  public:
   void highlight(ax::ElementRef element, std::optional<ax::Range> range, double durationSeconds, Check check) override;

@@ -33,6 +33,15 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
       self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
+  StatusMenuController::Collaborators collaborators;
+  collaborators.target = this;
+  collaborators.preferences = services_.preferences;
+  collaborators.workspace = services_.workspace;
+  collaborators.notifications = services_.notifications;
+  collaborators.tooltipManager = &tooltipManager_;
+  collaborators.tooltipChainManager = &tooltipChainManager_;
+  collaborators.tooltipAnchors = &tooltipAnchors_;
+  statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -59,7 +68,7 @@ void AppDelegate::performStartup() {
   actionMenuModel_->setState(hotkeyActionState()());
   fillActionTable();
   bindHotkeys();
-  statusItem_.setup();
+  setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
   polishPopoverManager_.start(kPolishPopoverInterval);
@@ -220,8 +229,8 @@ void AppDelegate::registerNotificationObservers() {
     FeedbackCategory category = FeedbackCategory::bug;
     if (const auto* given = std::any_cast<FeedbackCategory>(&note.object)) category = *given;
     withDelegate([category](AppDelegate& delegate) {
-      delegate.statusItem_.cancelMenuTracking();
-      delegate.statusItem_.dismissAllSubmenus();
+      delegate.cancelMenuTracking();
+      delegate.dismissAllSubmenus();
       delegate.showSendFeedbackWindow(category);
     });
   }));
@@ -229,8 +238,8 @@ void AppDelegate::registerNotificationObservers() {
   observerTokens_.push_back(center.addObserver(kOpenZenquillMenu, [withDelegate](const platform::Notification&) {
     logLine("[ZQ-Mac][Action] Open Zenquill Menu via notification invoked");
     withDelegate([](AppDelegate& delegate) {
-      delegate.statusItem_.buildActionMenu();
-      if (delegate.statusItem_.isSetUp) delegate.statusItem_.performClick();
+      delegate.buildActionMenu();
+      delegate.statusMenu_->performClick();
     });
   }));
   // 3
@@ -238,8 +247,8 @@ void AppDelegate::registerNotificationObservers() {
       center.addObserver(kApplicationDidResignActive, [withDelegate](const platform::Notification&) {
         withDelegate([](AppDelegate& delegate) {
           logLine("[ZQ-Mac] App resigned active - closing Action Menu");
-          delegate.statusItem_.cancelMenuTracking();
-          delegate.statusItem_.dismissAllSubmenus();
+          delegate.cancelMenuTracking();
+          delegate.dismissAllSubmenus();
         });
       }));
   // 4
@@ -315,6 +324,31 @@ void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplic
   if (services_.updateLastTargetApp) services_.updateLastTargetApp(application);
 }
 
+// ---- Menu item handlers ----
+// Each item reaches its handler here; what the handlers do arrives with the menu actions.
+
+void AppDelegate::handlePolishSelectedText(QAction*) {}
+void AppDelegate::handleFastPolish(QAction*) {}
+void AppDelegate::handleOpenSendFeedback(QAction*) {}
+void AppDelegate::handleOpenActivityWindow(QAction*) {}
+void AppDelegate::handleOpenHotkeySettings(QAction*) {}
+void AppDelegate::handleOpenPrivacyPolicy(QAction*) {}
+void AppDelegate::handleOpenTerms(QAction*) {}
+void AppDelegate::handleQuitApp(QAction*) {}
+void AppDelegate::handleOpenOnboarding(QAction*) {}
+void AppDelegate::handleOpenBundleIDManagement(QAction*) {}
+void AppDelegate::handleDebugAX(QAction*) {}
+void AppDelegate::handleClearPolishPopupSnooze(QAction*) {}
+void AppDelegate::handleShowPostOnboardingTooltips(QAction*) {}
+void AppDelegate::handleShowActionMenuTooltips(QAction*) {}
+void AppDelegate::handleShowOnboardingStep5Tooltips(QAction*) {}
+void AppDelegate::handleShowDesiredWritingTraitsTooltips(QAction*) {}
+void AppDelegate::handleToggleTrait(QAction*) {}
+void AppDelegate::handleToggleGlobalShortcuts(QAction*) {}
+void AppDelegate::handleToggleLocalTelemetryReporting(QAction*) {}
+void AppDelegate::handleShareDestination(QAction*) {}
+void AppDelegate::handleCopyShareLink(QAction*) {}
+
 // ---- Windows and reopen ----
 
 void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
@@ -338,9 +372,9 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
 }
 
 void AppDelegate::prepareForReviewWindow() {
-  if (!statusItem_.isSetUp) return;
-  statusItem_.cancelMenuTracking();
-  statusItem_.dismissAllSubmenus();
+  if (!statusMenu_->isSetUp()) return;
+  cancelMenuTracking();
+  dismissAllSubmenus();
   hideActivityWindow(QStringLiteral("diffOverlayPresent"));
 }
 

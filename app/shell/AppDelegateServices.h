@@ -9,6 +9,7 @@
 #include <QCoroTask>
 
 #include "app/shell/StatusItemAnchor.h"
+#include "app/shell/StatusMenuServices.h"
 #include "platform/x11/RunningApplication.h"
 
 namespace zq {
@@ -37,6 +38,9 @@ struct AppDelegateServices {
   platform::AttentionRequest* attentionRequest = nullptr;
   // Null: the shared configuration, made once start-up has passed the single-instance check.
   HotkeyConfigurationService* hotkeyConfiguration = nullptr;
+
+  // The status item and what its menu shows.
+  StatusMenuServices statusMenu;
 
   QString mainBundleIdentifier;
   qint64 processIdentifier = 0;

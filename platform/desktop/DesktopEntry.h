@@ -11,11 +11,12 @@ struct DesktopEntry {
   QString name;           // localized when the file has a name for the current language
   QString icon;           // icon name or absolute path, as written
   QString exec;           // the Exec line as written
-  QStringList arguments;  // Exec split into an argument vector, field codes removed
+  QStringList arguments;  // Exec as an argument vector, field codes removed
   QString tryExec;
   QString startupWMClass;
   QString filePath;
-  bool noDisplay = false;
+  QStringList mimeTypes;   // MimeType, e.g. "text/plain", "x-scheme-handler/mailto"
+  bool noDisplay = false;  // left out of this desktop's menus: NoDisplay, OnlyShowIn or NotShowIn
 
   // The executable's file name (basename of the first argument), empty when Exec is empty.
   QString executableName() const;

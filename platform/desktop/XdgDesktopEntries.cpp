@@ -1,57 +1,49 @@
+// GLib first: its headers use names that Qt defines as macros.
+#include <gio/gdesktopappinfo.h>
+#include <gio/gio.h>
+
 #include "platform/desktop/XdgDesktopEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QStandardPaths>
+#include <QSet>
 
 namespace zq::platform {
 namespace {
 
-// The general escapes of string values: \s \n \t \r \\ (a "\;" stays for list splitting).
-QString unescape(const QString& value) {
-  QString out;
-  out.reserve(value.size());
-  for (qsizetype i = 0; i < value.size(); ++i) {
-    const QChar c = value.at(i);
-    if (c != u'\\' || i + 1 >= value.size()) {
-      out += c;
-      continue;
-    }
-    const QChar n = value.at(++i);
-    if (n == u's')
-      out += u' ';
-    else if (n == u'n')
-      out += u'\n';
-    else if (n == u't')
-      out += u'\t';
-    else if (n == u'r')
-      out += u'\r';
-    else if (n == u'\\')
-      out += u'\\';
-    else
-      out += QChar(u'\\'), out += n;
-  }
-  return out;
+QString fromUtf8(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
+
+QString stringKey(GDesktopAppInfo* info, const char* key) {
+  g_autofree char* value = g_desktop_app_info_get_string(info, key);
+  return fromUtf8(value);
 }
 
-QStringList localeSuffixes() {
-  // Name[ll_CC] before Name[ll].
-  const QString name = QLocale().name();  // "de_DE"
-  QStringList suffixes;
-  if (!name.isEmpty() && name != QLatin1String("C")) {
-    suffixes << name;
-    const QString language = name.section(u'_', 0, 0);
-    if (language != name) suffixes << language;
+// Exec as an argument vector: field codes are dropped ("%%" stands for "%") and the rest is split
+// by GLib's quoting rules, the ones GIO applies when it launches the entry.
+QStringList argumentsWithoutFieldCodes(const QString& exec) {
+  QString expanded;
+  expanded.reserve(exec.size());
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    if (exec.at(i) != u'%' || i + 1 >= exec.size()) {
+      expanded += exec.at(i);
+    } else if (exec.at(++i) == u'%') {
+      expanded += u'%';
+    }
   }
-  return suffixes;
+  int argc = 0;
+  g_auto(GStrv) argv = nullptr;
+  if (!g_shell_parse_argv(expanded.toUtf8().constData(), &argc, &argv, nullptr)) return {};
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
+  return arguments;
 }
 
 }  // namespace
 
-XdgDesktopEntries::XdgDesktopEntries(QStringList applicationDirs) : dirs_(std::move(applicationDirs)) {}
+XdgDesktopEntries::XdgDesktopEntries(QStringList applicationDirs, QString desktop)
+    : dirs_(std::move(applicationDirs)), desktop_(std::move(desktop)) {}
 
 QStringList XdgDesktopEntries::defaultApplicationDirs() {
   QStringList dirs;
@@ -64,88 +56,29 @@ QStringList XdgDesktopEntries::defaultApplicationDirs() {
   return dirs;
 }
 
-QStringList XdgDesktopEntries::splitExec(const QString& exec) {
-  QStringList args;
-  QString current;
-  bool inQuotes = false;
-  bool hasArg = false;
-  for (qsizetype i = 0; i < exec.size(); ++i) {
-    const QChar c = exec.at(i);
-    if (inQuotes) {
-      if (c == u'\\' && i + 1 < exec.size()) {
-        current += exec.at(++i);
-      } else if (c == u'"') {
-        inQuotes = false;
-      } else {
-        current += c;
-      }
-      continue;
-    }
-    if (c == u'"') {
-      inQuotes = true;
-      hasArg = true;
-    } else if (c == u' ' || c == u'\t') {
-      if (hasArg) args << current;
-      current.clear();
-      hasArg = false;
-    } else if (c == u'%' && i + 1 < exec.size()) {
-      const QChar code = exec.at(++i);
-      if (code == u'%') {
-        current += u'%';
-        hasArg = true;
-      }
-      // Every other field code (%f %F %u %U %i %c %k and the deprecated ones) stands for
-      // arguments we do not pass: drop it.
-    } else {
-      current += c;
-      hasArg = true;
-    }
-  }
-  if (hasArg) args << current;
-  return args;
-}
-
-std::optional<DesktopEntry> XdgDesktopEntries::parse(const QString& filePath, const QString& id, bool* hidden) {
-  if (hidden) *hidden = false;
-  QFile file(filePath);
-  if (file.size() > kMaxFileSize || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  QHash<QString, QString> values;
-  bool inMainGroup = false;
-  for (QString line : lines) {
-    line = line.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    if (line.startsWith(u'[')) {
-      inMainGroup = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!inMainGroup) continue;
-    const qsizetype eq = line.indexOf(u'=');
-    if (eq <= 0) continue;
-    const QString key = line.left(eq).trimmed();
-    if (!values.contains(key)) values.insert(key, unescape(line.mid(eq + 1).trimmed()));
-  }
-  const bool isHidden = values.value(QStringLiteral("Hidden")) == QLatin1String("true");
-  if (hidden) *hidden = isHidden;
-  if (isHidden || values.value(QStringLiteral("Type")) != QLatin1String("Application")) return std::nullopt;
+std::optional<DesktopEntry> XdgDesktopEntries::read(const QString& filePath, const QString& id) const {
+  if (QFileInfo(filePath).size() > kMaxFileSize) return std::nullopt;
+  // GIO answers nothing for a file that is not an application entry or whose program is missing.
+  g_autoptr(GDesktopAppInfo) info = g_desktop_app_info_new_from_filename(QFile::encodeName(filePath).constData());
+  if (!info || g_desktop_app_info_get_is_hidden(info)) return std::nullopt;
+  GAppInfo* app = G_APP_INFO(info);
   DesktopEntry entry;
   entry.id = id;
   entry.filePath = filePath;
-  entry.name = values.value(QStringLiteral("Name"));
-  for (const QString& suffix : localeSuffixes()) {
-    const QString localized = values.value(QStringLiteral("Name[%1]").arg(suffix));
-    if (!localized.isEmpty()) {
-      entry.name = localized;
-      break;
-    }
-  }
-  entry.icon = values.value(QStringLiteral("Icon"));
-  entry.exec = values.value(QStringLiteral("Exec"));
-  entry.arguments = splitExec(entry.exec);
-  entry.tryExec = values.value(QStringLiteral("TryExec"));
-  entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
-  entry.noDisplay = values.value(QStringLiteral("NoDisplay")) == QLatin1String("true");
+  // Not g_app_info_get_name(): it answers a made-up "Unnamed" for an entry without a name.
+  g_autofree char* name = g_desktop_app_info_get_locale_string(info, "Name");
+  entry.name = fromUtf8(name);
   if (entry.name.isEmpty()) return std::nullopt;
+  entry.icon = stringKey(info, "Icon");
+  entry.exec = fromUtf8(g_app_info_get_commandline(app));
+  entry.arguments = argumentsWithoutFieldCodes(entry.exec);
+  entry.tryExec = stringKey(info, "TryExec");
+  entry.startupWMClass = fromUtf8(g_desktop_app_info_get_startup_wm_class(info));
+  if (const char* const* types = g_app_info_get_supported_types(app))
+    for (; *types; ++types) entry.mimeTypes << QString::fromUtf8(*types);
+  const QByteArray desktop = desktop_.toUtf8();
+  const bool shownHere = g_desktop_app_info_get_show_in(info, desktop_.isEmpty() ? nullptr : desktop.constData());
+  entry.noDisplay = g_desktop_app_info_get_nodisplay(info) || !shownHere;
   return entry;
 }
 
@@ -166,7 +99,7 @@ void XdgDesktopEntries::reload() {
       // An earlier folder's file, hidden or not, decides the ID.
       if (seen.contains(f.key())) continue;
       seen.insert(f.key());
-      if (auto entry = parse(f.value(), f.key())) entries_.insert(f.key(), *entry);
+      if (auto entry = read(f.value(), f.key())) entries_.insert(f.key(), *entry);
     }
   }
   loaded_ = true;

@@ -50,4 +50,10 @@ bool FakeWorkspace::openApplication(const QStringList& arguments) {
   return true;
 }
 
+LaunchResult FakeWorkspace::openApplication(const DesktopEntry& entry) {
+  entries_.append(entry);
+  if (!entryLaunchFailure_.isEmpty()) return LaunchResult::failure(entryLaunchFailure_);
+  return LaunchResult::success();
+}
+
 }  // namespace zq::platform::testing

@@ -22,6 +22,8 @@ class FakeWorkspace final : public Workspace {
   bool activate(qint64 processIdentifier) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
+  // Records the entry; fails with the scripted message when one is set.
+  LaunchResult openApplication(const DesktopEntry& entry) override;
 
   // Adds or replaces (by process id) an application.
   void addApplication(const RunningApplication& application);
@@ -35,6 +37,9 @@ class FakeWorkspace final : public Workspace {
   QList<qint64> activationRequests() const { return activations_; }
   QList<QUrl> openedURLs() const { return urls_; }
   QList<QStringList> openedApplications() const { return programs_; }
+  QList<DesktopEntry> openedEntries() const { return entries_; }
+  // An empty message lets entries start again.
+  void setEntryLaunchFailure(QString message) { entryLaunchFailure_ = std::move(message); }
 
  private:
   QList<RunningApplication> applications_;
@@ -43,6 +48,8 @@ class FakeWorkspace final : public Workspace {
   QList<qint64> activations_;
   QList<QUrl> urls_;
   QList<QStringList> programs_;
+  QList<DesktopEntry> entries_;
+  QString entryLaunchFailure_;
 };
 
 }  // namespace zq::platform::testing

@@ -25,6 +25,7 @@ class SingleInstanceWorkspace final : public Workspace {
   bool activate(qint64 processIdentifier) override;
   bool openURL(const QUrl& url) override { return inner_.openURL(url); }
   bool openApplication(const QStringList& arguments) override { return inner_.openApplication(arguments); }
+  LaunchResult openApplication(const DesktopEntry& entry) override { return inner_.openApplication(entry); }
 
  Q_SIGNALS:
   // Another copy asked this one to come forward.

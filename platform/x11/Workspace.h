@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <optional>
 
+#include "platform/desktop/DesktopEntry.h"
+#include "platform/desktop/LaunchResult.h"
 #include "platform/x11/RunningApplication.h"
 
 namespace zq::platform {
@@ -28,6 +30,9 @@ class Workspace : public QObject {
   virtual bool openURL(const QUrl& url) = 0;
   // Starts a program from an argument vector (never through a shell).
   virtual bool openApplication(const QStringList& arguments) = 0;
+  // Starts an installed application as the desktop would start it from its entry (terminal and
+  // D-Bus-started programs included); a failure says why.
+  virtual LaunchResult openApplication(const DesktopEntry& entry) = 0;
 
  Q_SIGNALS:
   void didActivateApplication(const zq::platform::RunningApplication& application);

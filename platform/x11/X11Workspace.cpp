@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "platform/desktop/DesktopEntryLauncher.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/x11/ApplicationIdentity.h"
 
@@ -273,5 +274,7 @@ bool X11Workspace::openApplication(const QStringList& arguments) {
   if (arguments.isEmpty() || arguments.first().isEmpty()) return false;
   return QProcess::startDetached(arguments.first(), arguments.mid(1));
 }
+
+LaunchResult X11Workspace::openApplication(const DesktopEntry& entry) { return DesktopEntryLauncher::launch(entry); }
 
 }  // namespace zq::platform

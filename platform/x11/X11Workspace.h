@@ -32,6 +32,7 @@ class X11Workspace final : public Workspace {
   bool activate(qint64 processIdentifier) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
+  LaunchResult openApplication(const DesktopEntry& entry) override;
 
   // The process owning the active window, without resolving its identifier.
   std::optional<qint64> frontmostProcess();

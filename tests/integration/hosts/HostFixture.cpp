@@ -15,8 +15,10 @@ bool useSessionDisplay() {
 }
 
 bool writeQtHostDesktopEntry(const QString& applicationsDir) {
-  static const QByteArray kEntry =
-      "[Desktop Entry]\nType=Application\nName=Test Qt Editor\nExec=zq_test_qt_editor\nStartupWMClass=ZqTestQtEditor\n";
+  // Exec names the built host by its path: an entry whose program cannot be found is not an
+  // installed application.
+  static const QByteArray kEntry = "[Desktop Entry]\nType=Application\nName=Test Qt Editor\nExec=\"" +
+                                   QByteArray(ZQ_QT_EDITOR_HOST) + "\"\nStartupWMClass=ZqTestQtEditor\n";
   QDir().mkpath(applicationsDir);
   QFile file(applicationsDir + "/" + QString::fromLatin1(kQtHostIdentifier) + ".desktop");
   if (!file.open(QIODevice::WriteOnly)) return false;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/x11/X11Workspace.h"
@@ -121,11 +125,79 @@ TEST_F(WorkspaceTest, SwitchFollowedByAFrontmostQueryIsStillAnnounced) {
 TEST_F(WorkspaceTest, OpensProgramsByArgumentVectorWithoutAShell) {
   // A shell would run the second command; an argument vector makes it part of one file name.
   const QString marker = dir.path() + "/started; touch injected";
-  ASSERT_TRUE(workspace->openApplication({"/usr/bin/touch", marker}));
+  ASSERT_TRUE(workspace->openApplication(QStringList{"/usr/bin/touch", marker}));
   EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }, kFrontTimeout));
   EXPECT_FALSE(QFile::exists("injected"));
-  EXPECT_FALSE(workspace->openApplication({}));
+  EXPECT_FALSE(workspace->openApplication(QStringList{}));
   EXPECT_FALSE(workspace->openURL(QUrl("no-scheme")));
+}
+
+TEST_F(WorkspaceTest, OpensTheQtEditorFromItsDesktopEntry) {
+  const auto entry = entries.entry(kQtId);
+  ASSERT_TRUE(entry);
+  const auto launched = workspace->openApplication(*entry);
+  ASSERT_TRUE(launched) << launched.errorMessage.toStdString();
+  qint64 pid = 0;
+  const bool shown = waitUntil(
+      [&] {
+        for (const RunningApplication& app : workspace->runningApplications())
+          if (app.bundleIdentifier == kQtId) pid = app.processIdentifier;
+        return pid > 0;
+      },
+      kFrontTimeout);
+  if (pid > 0) ::kill(pid_t(pid), SIGTERM);
+  EXPECT_TRUE(shown) << "no window of the Qt test editor appeared";
+}
+
+TEST_F(WorkspaceTest, AFailingEntryReportsWhyInGiosWords) {
+  // The program exists, but its working folder does not: only starting it can fail.
+  QFile file(dir.path() + "/applications/broken.desktop");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Desktop Entry]\nType=Application\nName=Broken\nExec=/usr/bin/true\nPath=" +
+             QFile::encodeName(dir.path()) + "/no-such-folder\n");
+  file.close();
+  entries.reload();
+  const auto entry = entries.entry("broken");
+  ASSERT_TRUE(entry);
+  const auto launched = workspace->openApplication(*entry);
+  EXPECT_FALSE(launched);
+  EXPECT_TRUE(launched.errorMessage.contains(dir.path() + "/no-such-folder")) << launched.errorMessage.toStdString();
+}
+
+// Answers org.freedesktop.Application calls on the session bus and remembers their names.
+class ApplicationObject final : public QDBusVirtualObject {
+ public:
+  QString introspect(const QString&) const override { return {}; }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    calls << message.interface() + u'.' + message.member();
+    connection.send(message.createReply());
+    return true;
+  }
+  QStringList calls;
+};
+
+TEST_F(WorkspaceTest, StartsDBusActivatableEntriesOverTheSessionBus) {
+  const QString name = QStringLiteral("ai.zenquill.test.Activatable");
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected()) << "needs scripts/with-x-session";
+  ApplicationObject application;
+  ASSERT_TRUE(bus.registerVirtualObject(QStringLiteral("/ai/zenquill/test/Activatable"), &application));
+  ASSERT_TRUE(bus.registerService(name));
+  // Exec is what a launcher without D-Bus would run instead.
+  const QString marker = dir.path() + "/exec-ran";
+  QFile file(dir.path() + "/applications/" + name + ".desktop");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[Desktop Entry]\nType=Application\nName=Activatable\nDBusActivatable=true\nExec=/usr/bin/touch " +
+             QFile::encodeName(marker) + "\n");
+  file.close();
+  entries.reload();
+
+  ASSERT_TRUE(workspace->openApplication(*entries.entry(name)));
+  EXPECT_TRUE(waitUntil([&] { return !application.calls.isEmpty(); }, kFrontTimeout));
+  EXPECT_EQ(application.calls.value(0), "org.freedesktop.Application.Activate");
+  EXPECT_FALSE(QFile::exists(marker));
+  bus.unregisterService(name);
+  bus.unregisterObject(QStringLiteral("/ai/zenquill/test/Activatable"));
 }
 
 }  // namespace

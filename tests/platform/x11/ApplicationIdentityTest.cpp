@@ -88,8 +88,8 @@ TEST(FakeWorkspace, ActivationBringsForwardAndAnnouncesUnlessIgnored) {
 
   EXPECT_FALSE(workspace.openURL(QUrl("relative/path")));
   EXPECT_TRUE(workspace.openURL(QUrl("https://example.test/a")));
-  EXPECT_FALSE(workspace.openApplication({}));
-  EXPECT_TRUE(workspace.openApplication({"/usr/bin/editor", "--new-window"}));
+  EXPECT_FALSE(workspace.openApplication(QStringList{}));
+  EXPECT_TRUE(workspace.openApplication(QStringList{"/usr/bin/editor", "--new-window"}));
   EXPECT_EQ(workspace.openedApplications().size(), 1);
 }
 
