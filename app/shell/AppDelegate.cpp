@@ -111,8 +111,8 @@ bool AppDelegate::checkAccessibilityTrustWithPrompt() {
 void AppDelegate::polishSelectedText(bool autoReplace) {
   logLine(QStringLiteral("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=") + boolText(autoReplace));
   if (!checkAccessibilityTrustWithPrompt()) return;
-  statusItem_.cancelMenuTracking();
-  statusItem_.dismissAllSubmenus();
+  cancelMenuTracking();
+  dismissAllSubmenus();
   if (services_.triggerRewrite) services_.triggerRewrite(autoReplace, true, false, false);
 }
 

@@ -131,7 +131,7 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     const QStringList lines = out.lines();
     EXPECT_EQ(f.calls.filter(QRegularExpression("^tr")), c.calls);
     EXPECT_TRUE(lines.contains("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=true"));
-    EXPECT_EQ(delegate.statusItem().submenuDismissCount, c.trusted ? 2 : 0);
+    EXPECT_EQ(lines.filter("dismissing all submenus").size(), c.trusted ? 2 : 0) << "the menu closes first";
   }
 }
 
