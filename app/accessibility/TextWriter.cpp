@@ -76,6 +76,17 @@ std::optional<SelectedTextJudgement> judgeSelectedTextWrite(const QString& befor
   return SelectedTextJudgement{};
 }
 
+// The length a pasted text took in the host, from the value before and after the paste (a Qt
+// document keeps CR LF as one break): only when the value shows the text there.
+std::optional<int64_t> pastedLength(const std::optional<QString>& before, int64_t replacedLength,
+                                    const std::optional<QString>& after, int64_t location, const QString& text) {
+  if (!before || !after) return std::nullopt;
+  const int64_t stored = after->size() - (before->size() - replacedLength);
+  if (stored <= 0 || !mapsOnto(*after, location, stored)) return std::nullopt;
+  if (!WrittenTextComparison::same(after->mid(location, stored), text)) return std::nullopt;
+  return stored;
+}
+
 }  // namespace
 
 TextWriter::TextWriter(WriteGuard& guard) : guard_(guard) {}
@@ -319,6 +330,12 @@ TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_
     scheduler.spinFor(kAfterDelete);
   }
 
+  // The value around the paste tells how long the text is as the host stores it, so the
+  // restored selection covers exactly the text (and not a character of the person's beyond it).
+  const ax::ElementRef target = terminal ? nullptr : guard_.focusedTextElement();
+  const std::optional<QString> valueBefore = target ? guard_.service().valueString(target) : std::nullopt;
+  const std::optional<ax::Range> replaced = valueBefore ? AXManager::selectedRange(target) : std::nullopt;
+
   putOnClipboard(text);
   keyboard.pressPaste();
   logLine(QStringLiteral("[ZQ-Mac][Apply] host=") + guard_.frontmostBundleIdOrUnknown() + QStringLiteral(" method=") +
@@ -329,8 +346,13 @@ TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_
   Verification verification = Verification::notVerified;
   std::optional<ax::Range> highlightRange;
   if (!terminal) {
+    const std::optional<int64_t> written =
+        keyboardRestore
+            ? std::nullopt
+            : pastedLength(valueBefore, replaced ? replaced->length : 0,
+                           valueBefore ? guard_.service().valueString(target) : std::nullopt, location, text);
     const WriteGuard::RestoreOutcome restored =
-        guard_.restoreSelection(text, location, keyboardRestore, nullptr, context, m);
+        guard_.restoreSelection(text, location, keyboardRestore, nullptr, context, m, written);
     if (restored.restored)
       logLine(QStringLiteral("[ZQ-Mac][Insert] Restored selection strategy=") +
               (keyboardRestore ? QStringLiteral("keyboard") : QStringLiteral("ax")));

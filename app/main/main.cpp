@@ -7,18 +7,22 @@
 #include "app/accessibility/CaptureCascade.h"
 #include "app/accessibility/ClipboardCapture.h"
 #include "app/accessibility/KeyboardInput.h"
-#include "app/accessibility/RecordingHighlighter.h"
 #include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WriteGuard.h"
+#include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
+#include "app/backend/NetworkStatusMonitor.h"
 #include "app/diff/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
+#include "app/rewrite/RewriteController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
@@ -28,6 +32,7 @@
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
+#include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -38,8 +43,8 @@
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/SingleInstanceWorkspace.h"
-#include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11Compositing.h"
+#include "platform/x11/X11HotKeyBackend.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
@@ -98,19 +103,24 @@ int main(int argc, char** argv) {
       [&windowManager] { return windowManager.frontmostProcess(); },
       [&windowManager](int64_t pid) { return windowManager.activate(pid); },
       [](const QString& guidance) { QMessageBox::information(nullptr, QStringLiteral("Zenquill"), guidance); }});
+  // Listening from the start, focus changes are known before the first capture; a session
+  // without an accessibility bus is told once here, and capture then goes by the clipboard.
+  accessibility.connect();
   AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
   AccessibilityService::setShared(&accessibilityService);
-  platform::XTestKeyboardSynth keyboardSynth;
+  platform::XTestKeyboardSynth::Options synthOptions;
+  synthOptions.scheduler = &scheduler;  // its waits serve the main loop
+  platform::XTestKeyboardSynth keyboardSynth(synthOptions);
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
-  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); });
+  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
+                                    &scheduler);
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
   CaptureCascade::setShared(&captureCascade);
-  // Writing back. The highlight over written text is kept, not shown, until the overlay's
-  // annotator is wired in.
-  RecordingHighlighter writtenTextHighlighter;
+  // Writing back; the visual annotator highlights what was written.
+  AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
   TextWriter textWriter(writeGuard);
@@ -154,6 +164,32 @@ int main(int argc, char** argv) {
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
+  // The rewrite pipeline: one request at a time from the hot key to the text written back.
+  AppDelegate* delegateForOnboarding = nullptr;
+  RewriteControllerServices rewriteServices;
+  rewriteServices.scheduler = &scheduler;
+  rewriteServices.notifications = &notifications;
+  rewriteServices.workspace = &workspace;
+  rewriteServices.accessibility = &accessibility;
+  rewriteServices.pasteboard = &pasteboard;
+  rewriteServices.overlay = &overlayEngine;
+  rewriteServices.mainBundleIdentifier = bundleIdentifier;
+  rewriteServices.onboardingState = [&delegateForOnboarding] {
+    OnboardingSnapshot state;
+    if (!delegateForOnboarding) return state;
+    const OnboardingManagerStandIn& onboarding = delegateForOnboarding->onboardingManager();
+    state.isActive = onboarding.isActive;
+    state.currentStep = onboarding.currentStep;
+    state.currentStage = onboarding.currentStage;
+    return state;
+  };
+  rewriteServices.refocusOnboarding = [&delegateForOnboarding] {
+    if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
+  };
+  rewriteServices.activateSelf = activateIgnoringOtherApps;
+  RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
+  RewriteController::setShared(&rewriteController);
+
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
@@ -162,7 +198,25 @@ int main(int argc, char** argv) {
   platform::X11HotKeyBackend hotKeys;
   platform::QtAttentionRequest attention;
 
+  // The icon in the tray; its menu reads the shared services at every opening.
+  platform::QtStatusItem statusItem;
+
   AppDelegateServices services;
+  services.statusMenu.statusItem = &statusItem;
+  services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
+  services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };
+  services.statusMenu.isTelemetryEnabled = [] { return BackendAPI::shared().isTelemetryEnabled(); };
+  services.statusMenu.orderedTraits = [] {
+    std::vector<StatusMenuServices::Trait> traits;
+    for (const DesiredWritingTrait& trait : DesiredWritingTraitStore::shared().orderedTraits()) {
+      traits.push_back({trait.id, trait.label});
+    }
+    return traits;
+  };
+  services.statusMenu.desiredTraitIDs = [] { return DesiredWritingTraitStore::shared().desiredWritingTraitIDs(); };
+  services.statusMenu.shareDestinations = [&desktopEntries] {
+    return MessagingShareService::availableDestinations(desktopEntries);
+  };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;
@@ -192,7 +246,20 @@ int main(int argc, char** argv) {
   services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
     overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
   };
-  // services.statusItemAnchor comes with the tray icon (StatusItemAnchor::fromTrayGeometry).
+  services.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
+  services.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                 bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  services.updateLastTargetApp = [&rewriteController](const platform::RunningApplication& application) {
+    rewriteController.updateLastTargetApp(application);
+  };
+  services.statusMenu.screens = &screens;
+  services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
+    const std::optional<QRect> geometry = statusItem.iconGeometry();
+    if (!geometry) return std::nullopt;
+    return StatusItemAnchor::fromTrayGeometry(*geometry, screens);
+  };
   // Where the login manager tells whether our session is in the foreground.
   std::unique_ptr<platform::LoginSessionMonitor> loginSession = platform::LoginSessionMonitor::create();
   if (loginSession) {
@@ -202,6 +269,7 @@ int main(int argc, char** argv) {
   }
 
   AppDelegate delegate(std::move(services));
+  delegateForOnboarding = &delegate;
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
@@ -224,6 +292,7 @@ int main(int argc, char** argv) {
   const int code = QApplication::exec();
   // The history store outlives main(); its queue must not run work against the scheduler below.
   LocalRewriteStore::stopShared();
+  RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);

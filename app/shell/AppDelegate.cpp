@@ -33,6 +33,15 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
       self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
+  StatusMenuController::Collaborators collaborators;
+  collaborators.target = this;
+  collaborators.preferences = services_.preferences;
+  collaborators.workspace = services_.workspace;
+  collaborators.notifications = services_.notifications;
+  collaborators.tooltipManager = &tooltipManager_;
+  collaborators.tooltipChainManager = &tooltipChainManager_;
+  collaborators.tooltipAnchors = &tooltipAnchors_;
+  statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -59,7 +68,7 @@ void AppDelegate::performStartup() {
   actionMenuModel_->setState(hotkeyActionState()());
   fillActionTable();
   bindHotkeys();
-  statusItem_.setup();
+  setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
   polishPopoverManager_.start(kPolishPopoverInterval);
@@ -76,15 +85,35 @@ void AppDelegate::performStartup() {
 }
 
 void AppDelegate::fillActionTable() {
-  // Every action holds the delegate weakly; their bodies arrive with the action model.
+  // Every action holds the delegate weakly; the bodies of the others arrive with the action model.
   std::weak_ptr<AppDelegate*> weak = self_;
   auto action = [weak]() {
     return [weak]() {
       if (!weak.lock()) return;
     };
   };
-  actions_ = ActionMenuActions{action(), action(), action(), action(), action(), action(), action(), action(),
-                               action(), action(), action(), action(), action(), action(), action(), action()};
+  auto polish = [weak](bool autoReplace) {
+    return [weak, autoReplace]() {
+      if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->polishSelectedText(autoReplace);
+    };
+  };
+  actions_ = ActionMenuActions{polish(false), polish(true), action(), action(), action(), action(), action(), action(),
+                               action(),      action(),     action(), action(), action(), action(), action(), action()};
+}
+
+bool AppDelegate::checkAccessibilityTrustWithPrompt() {
+  if (!services_.isAccessibilityTrusted) return false;
+  if (services_.isAccessibilityTrusted(false)) return true;
+  services_.isAccessibilityTrusted(true);
+  return services_.isAccessibilityTrusted(false);
+}
+
+void AppDelegate::polishSelectedText(bool autoReplace) {
+  logLine(QStringLiteral("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=") + boolText(autoReplace));
+  if (!checkAccessibilityTrustWithPrompt()) return;
+  cancelMenuTracking();
+  dismissAllSubmenus();
+  if (services_.triggerRewrite) services_.triggerRewrite(autoReplace, true, false, false);
 }
 
 void AppDelegate::bindHotkeys() {
@@ -200,8 +229,8 @@ void AppDelegate::registerNotificationObservers() {
     FeedbackCategory category = FeedbackCategory::bug;
     if (const auto* given = std::any_cast<FeedbackCategory>(&note.object)) category = *given;
     withDelegate([category](AppDelegate& delegate) {
-      delegate.statusItem_.cancelMenuTracking();
-      delegate.statusItem_.dismissAllSubmenus();
+      delegate.cancelMenuTracking();
+      delegate.dismissAllSubmenus();
       delegate.showSendFeedbackWindow(category);
     });
   }));
@@ -209,8 +238,8 @@ void AppDelegate::registerNotificationObservers() {
   observerTokens_.push_back(center.addObserver(kOpenZenquillMenu, [withDelegate](const platform::Notification&) {
     logLine("[ZQ-Mac][Action] Open Zenquill Menu via notification invoked");
     withDelegate([](AppDelegate& delegate) {
-      delegate.statusItem_.buildActionMenu();
-      if (delegate.statusItem_.isSetUp) delegate.statusItem_.performClick();
+      delegate.buildActionMenu();
+      delegate.statusMenu_->performClick();
     });
   }));
   // 3
@@ -218,8 +247,8 @@ void AppDelegate::registerNotificationObservers() {
       center.addObserver(kApplicationDidResignActive, [withDelegate](const platform::Notification&) {
         withDelegate([](AppDelegate& delegate) {
           logLine("[ZQ-Mac] App resigned active - closing Action Menu");
-          delegate.statusItem_.cancelMenuTracking();
-          delegate.statusItem_.dismissAllSubmenus();
+          delegate.cancelMenuTracking();
+          delegate.dismissAllSubmenus();
         });
       }));
   // 4
@@ -292,8 +321,33 @@ void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplic
   } else {
     logLine("[ZQ-Mac][Profession] Unable to apply profession - no active bundleID");
   }
-  rewriteController_.updateLastTargetApp(application);
+  if (services_.updateLastTargetApp) services_.updateLastTargetApp(application);
 }
+
+// ---- Menu item handlers ----
+// Each item reaches its handler here; what the handlers do arrives with the menu actions.
+
+void AppDelegate::handlePolishSelectedText(QAction*) {}
+void AppDelegate::handleFastPolish(QAction*) {}
+void AppDelegate::handleOpenSendFeedback(QAction*) {}
+void AppDelegate::handleOpenActivityWindow(QAction*) {}
+void AppDelegate::handleOpenHotkeySettings(QAction*) {}
+void AppDelegate::handleOpenPrivacyPolicy(QAction*) {}
+void AppDelegate::handleOpenTerms(QAction*) {}
+void AppDelegate::handleQuitApp(QAction*) {}
+void AppDelegate::handleOpenOnboarding(QAction*) {}
+void AppDelegate::handleOpenBundleIDManagement(QAction*) {}
+void AppDelegate::handleDebugAX(QAction*) {}
+void AppDelegate::handleClearPolishPopupSnooze(QAction*) {}
+void AppDelegate::handleShowPostOnboardingTooltips(QAction*) {}
+void AppDelegate::handleShowActionMenuTooltips(QAction*) {}
+void AppDelegate::handleShowOnboardingStep5Tooltips(QAction*) {}
+void AppDelegate::handleShowDesiredWritingTraitsTooltips(QAction*) {}
+void AppDelegate::handleToggleTrait(QAction*) {}
+void AppDelegate::handleToggleGlobalShortcuts(QAction*) {}
+void AppDelegate::handleToggleLocalTelemetryReporting(QAction*) {}
+void AppDelegate::handleShareDestination(QAction*) {}
+void AppDelegate::handleCopyShareLink(QAction*) {}
 
 // ---- Windows and reopen ----
 
@@ -318,9 +372,9 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
 }
 
 void AppDelegate::prepareForReviewWindow() {
-  if (!statusItem_.isSetUp) return;
-  statusItem_.cancelMenuTracking();
-  statusItem_.dismissAllSubmenus();
+  if (!statusMenu_->isSetUp()) return;
+  cancelMenuTracking();
+  dismissAllSubmenus();
   hideActivityWindow(QStringLiteral("diffOverlayPresent"));
 }
 

@@ -17,10 +17,13 @@
 #include "app/shell/FeedbackCategory.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
-#include "app/shell/RewriteControllerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
-#include "app/shell/StatusItemStandIn.h"
+#include "app/shell/StatusMenuController.h"
+#include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
+#include "app/shell/TooltipAnchorRegistryStandIn.h"
+#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/shell/TooltipManagerStandIn.h"
 #include "app/shell/UsageEventReporter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
@@ -31,7 +34,7 @@ namespace zq {
 // The application's one delegate: runs the start-up sequence, owns the shell's long-lived
 // objects, registers the application-wide observers, answers reopen requests and runs the quit
 // hand-shake that lets queued usage events go out first. Main thread only.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public StatusMenuTarget {
   Q_OBJECT
 
  public:
@@ -76,6 +79,36 @@ class AppDelegate : public QObject {
   // Another copy of the application asked this one to come forward: handled as a reopen.
   void handleActivationRequestFromAnotherCopy();
 
+  // The status item and its menu.
+  void setupStatusItem() { statusMenu_->setupStatusItem(); }
+  void buildActionMenu() { statusMenu_->buildActionMenu(); }
+  // Every part that takes over from the menu closes it first, then cleans up.
+  void cancelMenuTracking() { statusMenu_->cancelMenuTracking(); }
+  void dismissAllSubmenus() { statusMenu_->dismissAllSubmenus(); }
+
+  // The menu items' handlers.
+  void handlePolishSelectedText(QAction* sender) override;
+  void handleFastPolish(QAction* sender) override;
+  void handleOpenSendFeedback(QAction* sender) override;
+  void handleOpenActivityWindow(QAction* sender) override;
+  void handleOpenHotkeySettings(QAction* sender) override;
+  void handleOpenPrivacyPolicy(QAction* sender) override;
+  void handleOpenTerms(QAction* sender) override;
+  void handleQuitApp(QAction* sender) override;
+  void handleOpenOnboarding(QAction* sender) override;
+  void handleOpenBundleIDManagement(QAction* sender) override;
+  void handleDebugAX(QAction* sender) override;
+  void handleClearPolishPopupSnooze(QAction* sender) override;
+  void handleShowPostOnboardingTooltips(QAction* sender) override;
+  void handleShowActionMenuTooltips(QAction* sender) override;
+  void handleShowOnboardingStep5Tooltips(QAction* sender) override;
+  void handleShowDesiredWritingTraitsTooltips(QAction* sender) override;
+  void handleToggleTrait(QAction* sender) override;
+  void handleToggleGlobalShortcuts(QAction* sender) override;
+  void handleToggleLocalTelemetryReporting(QAction* sender) override;
+  void handleShareDestination(QAction* sender) override;
+  void handleCopyShareLink(QAction* sender) override;
+
   void showSendFeedbackWindow(FeedbackCategory category);
   // What the overlay engine asks of the shell after every review-window update: the status menu
   // and its submenus close and the activity window steps aside ("diffOverlayPresent").
@@ -94,14 +127,21 @@ class AppDelegate : public QObject {
   // The action state of the moment; all flags false once the delegate is gone. Made at start-up.
   std::function<ActionMenuState()> hotkeyActionState() const;
 
+  // The polish action behind the menu items and both hot keys: after the accessibility trust
+  // check (with its prompt), closes the menu and asks the rewrite pipeline for a request.
+  void polishSelectedText(bool autoReplace);
+  bool checkAccessibilityTrustWithPrompt();
+
   // What the observer of another application coming forward does on the main thread.
   void handleFrontmostApplicationChange(const platform::RunningApplication& application);
 
   // Shell objects, for the rest of the shell and for tests.
-  StatusItemStandIn& statusItem() { return statusItem_; }
+  StatusMenuController& statusItem() { return *statusMenu_; }
+  TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
+  TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
+  TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return onboardingManager_; }
   PolishPopoverManagerStandIn& polishPopoverManager() { return polishPopoverManager_; }
-  RewriteControllerStandIn& rewriteController() { return rewriteController_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
@@ -125,7 +165,10 @@ class AppDelegate : public QObject {
 
   AppDelegateServices services_;
 
-  StatusItemStandIn statusItem_;
+  TooltipManagerStandIn tooltipManager_;
+  TooltipChainManagerStandIn tooltipChainManager_;
+  TooltipAnchorRegistryStandIn tooltipAnchors_;
+  std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
@@ -138,7 +181,6 @@ class AppDelegate : public QObject {
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
 
   PolishPopoverManagerStandIn polishPopoverManager_;
-  RewriteControllerStandIn rewriteController_;
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

@@ -25,7 +25,12 @@ void Panels::recordStyle(QWidget& window, const PanelStyle& style) {
 
 PanelStyle Panels::styleOf(const QWidget& window) {
   PanelStyle style;
-  if (!window.property(kLevelProperty).isValid()) return style;
+  if (!window.property(kLevelProperty).isValid()) {
+    // An ordinary window: the normal level, no special behaviour.
+    style.level = 0;
+    style.collectionBehavior = 0;
+    return style;
+  }
   style.level = window.property(kLevelProperty).toInt();
   style.collectionBehavior = window.property(kBehaviorProperty).toUInt();
   style.ignoresMouseEvents = window.property(kIgnoresMouseProperty).toBool();

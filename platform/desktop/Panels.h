@@ -39,7 +39,7 @@ class Panels {
   // compositing the window paints its own rounded, translucent background and no mask is set.
   virtual void applyRoundedShape(QWidget& window, double radius) = 0;
 
-  // What configure recorded; the defaults for a window that was never configured.
+  // What configure recorded; level 0 and behaviour 0 for a window that was never configured.
   static PanelStyle styleOf(const QWidget& window);
 
  protected:

@@ -196,6 +196,16 @@ TEST_F(WritePathsTest, SplicesAndReadBackOnAHostThatStoresLineBreaksAsLF) {
   EXPECT_TRUE(keys.posted().isEmpty());
 }
 
+TEST_F(WritePathsTest, APasteOnAHostThatStoresLineBreaksAsLFIsSelectedAsStoredAndWrittenOnce) {
+  Host host = install(Profile::NativeTextField, QStringLiteral("one\ntwo three"), Range{4, 3});
+  host.text->setStoresLineBreaksAsLF(true);
+  const QString rewrite = QStringLiteral("2\r\nlines");
+  EXPECT_TRUE(writer.insertByDeleteThenPaste(rewrite, 4, false));
+  EXPECT_EQ(host.text->text(), QStringLiteral("one\n2\nlines three"));
+  EXPECT_EQ(host.text->selection(), (Range{4, 7})) << "length as the host stores it, not a character beyond";
+  EXPECT_EQ(keyNames(), (QStringList{"Backspace", "Ctrl+V", "Ctrl+C"})) << "verified: nothing typed";
+}
+
 // --- Faults of the plain reading, each with its fixture ---
 
 TEST_F(WritePathsTest, ACapturedRangeIsSplicedOnlyWhenItWasTheSelectionAndStillHoldsIt) {

@@ -1,3 +1,4 @@
+#include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/HighlightView.h"
 #include "app/rewrite/VisualAnnotator.h"
 #include "platform/ax/Attribute.h"
@@ -131,6 +132,17 @@ TEST_F(AnnotatorTest, LoaderHopsToTheMainQueueAndLogsWhatItRead) {
   platform.scheduler.runPending();
   EXPECT_TRUE(none.lines().contains("[ZQ-Mac][VisualAnnotator] loader=show focused=0 range=0 rect=nil"));
   EXPECT_TRUE(engine->loaderWindow()) << "placed by the pointer";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AnnotatorTest, TheWritePathsHighlighterShowsThroughTheAnnotator) {
+  zq::AnnotatorHighlighter highlighter;
+  zq::WrittenTextHighlighter& port = highlighter;
+  port.highlight(host.text, zq::ax::Range{0, 5}, 1.2, [] { return true; });
+  EXPECT_EQ(engine->windows().size(), 1u);
 }
 
 }  // namespace

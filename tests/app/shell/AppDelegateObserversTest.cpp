@@ -32,8 +32,8 @@ TEST_F(ObserverFixture, FrontmostChangeAppliesThatApplicationsPreferences) {
   EXPECT_EQ(f.calls, (QStringList{"setActive org.gnome.TextEditor", "resolve", "traits org.gnome.TextEditor", "resolve",
                                   "profession org.gnome.TextEditor"}));
   EXPECT_TRUE(out.lines().contains("[ZQ-Mac] Frontmost app changed to: org.gnome.TextEditor (Onboarding: false)"));
-  ASSERT_TRUE(delegate.rewriteController().lastTargetApp.has_value());
-  EXPECT_EQ(delegate.rewriteController().lastTargetApp->processIdentifier, 31);
+  ASSERT_TRUE(f.lastTargetApp.has_value());
+  EXPECT_EQ(f.lastTargetApp->processIdentifier, 31);
 }
 
 TEST_F(ObserverFixture, FrontmostChangeWithNothingResolvedLogsBothMisses) {
@@ -70,12 +70,16 @@ TEST_F(ObserverFixture, FrontmostChangeWithoutIdentifierIsIgnored) {
 }
 
 TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
+  StdoutCapture quiet;
+  delegate.statusItem().performClick();
+  ASSERT_TRUE(delegate.statusItem().isMenuOpen());
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::support);
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
   SendFeedbackWindowControllerStandIn* first = delegate.sendFeedbackWindowController();
   EXPECT_EQ(first->category, FeedbackCategory::support);
-  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+  // The open menu was closed before the window came.
+  EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 
   // No object, or an object of another type: the first category; the open window is replaced.
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, QStringLiteral("support"));
@@ -150,10 +154,13 @@ TEST_F(ObserverFixture, MenuAndOnboardingNotificationsLogAndReachTheirHandlers) 
                          "[ZQ-Mac] Onboarding closed notification received",
                          "[ZQ-Mac][Action] Show Mousehole Effect via notification invoked",
                          "[ZQ-Mac] App resigned active - closing Action Menu",
+                         "[ZQ-Mac] Action Menu closed — dismissing all submenus",
+                         "[ZQ-Mac] Action Menu closed — dismissing all submenus",
                          "[ZQ-Mac][Mousehole] Abort reveal/spotlight: missing menu bar status item anchor"}));
-  EXPECT_EQ(delegate.statusItem().menuBuildCount, 1);
-  EXPECT_EQ(delegate.statusItem().clickCount, 1);
-  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
+  // The menu popped up once at the icon; resigning closed it (which cleans up) and then cleaned
+  // up once more itself.
+  EXPECT_EQ(f.statusItem.popUps().size(), 1u);
+  EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 }
 
 TEST_F(ObserverFixture, SessionObserverIsRegisteredOnlyWhereTheSessionCanBeWatched) {
@@ -176,10 +183,14 @@ TEST_F(ObserverFixture, TheReviewWindowClosesTheMenuAndMovesTheActivityWindowAsi
   delegate.handleReopen(false);
   ASSERT_TRUE(delegate.activityWindowController()->isVisible);
   StdoutCapture out;
+  delegate.statusItem().performClick();
+  ASSERT_TRUE(delegate.statusItem().isMenuOpen());
   delegate.prepareForReviewWindow();
-  EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Hiding Activity window reason=diffOverlayPresent"});
-  EXPECT_EQ(delegate.statusItem().menuTrackingCancelCount, 1);
-  EXPECT_EQ(delegate.statusItem().submenuDismissCount, 1);
+  EXPECT_FALSE(delegate.statusItem().isMenuOpen());
+  // Closing the menu cleans up, and the review window's step cleans up once more itself.
+  EXPECT_EQ(out.lines(), (QStringList{"[ZQ-Mac] Action Menu closed — dismissing all submenus",
+                                      "[ZQ-Mac] Action Menu closed — dismissing all submenus",
+                                      "[ZQ-Mac] Hiding Activity window reason=diffOverlayPresent"}));
 }
 
 TEST_F(ObserverFixture, MouseholeEffectRevealsTheStatusItemOnItsScreen) {

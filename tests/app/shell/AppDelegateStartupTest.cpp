@@ -27,7 +27,9 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   EXPECT_EQ(f.hotKeys.active().size(), 2u);
   ASSERT_NE(delegate.actionMenuModel(), nullptr);
   EXPECT_EQ(delegate.actionMenuModel()->state(), (ActionMenuState{true, true, false}));
-  EXPECT_TRUE(delegate.statusItem().isSetUp);
+  EXPECT_TRUE(delegate.statusItem().isSetUp());
+  EXPECT_EQ(f.statusItem.toolTip(), "Polish selected text");
+  EXPECT_EQ(f.statusItem.showCount(), 1);
   EXPECT_EQ(delegate.polishPopoverManager().startedInterval, Millis(100));
   EXPECT_TRUE(f.focusLogger.isRunning());
 
@@ -133,7 +135,8 @@ TEST(AppDelegateStartup, SecondCopyActivatesTheFirstAndSetsUpNothing) {
   // The quit hand-shake ran with nothing queued: the process ends after one hop.
   EXPECT_EQ(f.quitCount, 1);
   EXPECT_TRUE(f.events.empty());
-  EXPECT_FALSE(delegate.statusItem().isSetUp);
+  EXPECT_FALSE(delegate.statusItem().isSetUp());
+  EXPECT_EQ(f.statusItem.showCount(), 0);
   EXPECT_EQ(delegate.hotkeyBinder(), nullptr);
   EXPECT_FALSE(f.focusLogger.isRunning());
   EXPECT_EQ(f.platform.notifications.observerCount(AppDelegate::kOpenSendFeedback), 0u);

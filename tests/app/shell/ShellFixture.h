@@ -12,6 +12,7 @@
 #include "app/shell/FocusLogger.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/StdoutCapture.h"
@@ -35,6 +36,7 @@ struct ShellFixture {
   platform::testing::FakeWorkspace workspace;
   platform::testing::FakeHotKeyBackend hotKeys;
   platform::testing::FakeAttentionRequest attention;
+  platform::testing::FakeStatusItem statusItem;
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   QStringList calls;
@@ -60,6 +62,7 @@ struct ShellFixture {
     s.focusLogger = &focusLogger;
     s.hotKeyBackend = &hotKeys;
     s.attentionRequest = &attention;
+    s.statusMenu.statusItem = &statusItem;
     if (!hotkeyConfiguration) hotkeyConfiguration = std::make_unique<HotkeyConfigurationService>(platform.preferences);
     s.hotkeyConfiguration = hotkeyConfiguration.get();
     s.mainBundleIdentifier = kOwnBundleID;
@@ -91,10 +94,24 @@ struct ShellFixture {
     s.showMenuBarFocus = [this](const platform::ScreenInfo& screen, const QRectF& rect) {
       menuBarFocusShown.emplace_back(screen, rect);
     };
+    s.isAccessibilityTrusted = [this](bool prompt) {
+      if (prompt) calls << QStringLiteral("trustPrompt");
+      return trusted;
+    };
+    s.triggerRewrite = [this](bool autoReplace, bool allowClipboard, bool forceClipboard, bool useExisting) {
+      calls << QStringLiteral("trigger %1%2%3%4")
+                   .arg(int(autoReplace))
+                   .arg(int(allowClipboard))
+                   .arg(int(forceClipboard))
+                   .arg(int(useExisting));
+    };
+    s.updateLastTargetApp = [this](const platform::RunningApplication& application) { lastTargetApp = application; };
     return s;
   }
 
   std::optional<QString> resolved;
+  bool trusted = true;
+  std::optional<platform::RunningApplication> lastTargetApp;
 };
 
 using testsupport::StdoutCapture;

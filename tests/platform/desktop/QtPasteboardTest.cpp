@@ -1,27 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 
 #include "platform/desktop/QtPasteboard.h"
+#include "tests/support/TestImages.h"
 
 using zq::platform::Pasteboard;
 using zq::platform::QtPasteboard;
 
 namespace {
 
-QByteArray pngBytes() {
-  QImage image(4, 3, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes() { return zq::testsupport::smallPngBytes(Qt::red); }
 
 TEST(QtPasteboardTest, ChangeCountFollowsEveryChangeIncludingOtherWriters) {
   QtPasteboard pasteboard;

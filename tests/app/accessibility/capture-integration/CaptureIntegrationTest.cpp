@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMimeData>
@@ -20,8 +18,10 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
+#include "tests/integration/hosts/ForwardingElement.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
+#include "tests/support/TestImages.h"
 
 using namespace zq;
 using zq::testsupport::bringForwardAndFindFocusedField;
@@ -41,28 +41,17 @@ constexpr ax::Range kWorld{6, 5};
 
 // Hides every text attribute of the host's elements, so the capture cannot read through
 // accessibility and must copy.
-class TextHidingElement final : public ax::Element {
+class TextHidingElement final : public zq::testsupport::ForwardingElement<TextHidingElement> {
  public:
-  explicit TextHidingElement(ax::ElementRef inner) : inner_(std::move(inner)) {}
-  static ax::ElementRef wrap(const ax::ElementRef& e) { return e ? std::make_shared<TextHidingElement>(e) : e; }
+  using ForwardingElement::ForwardingElement;
 
   ax::Result copyAttributeValue(const QString& a) override {
     if (hidden(a)) return ax::Result::failure(ax::Error::AttributeUnsupported);
-    return wrapResult(inner_->copyAttributeValue(a));
+    return ForwardingElement::copyAttributeValue(a);
   }
-  ax::Result copyParameterizedAttributeValue(const QString& a, const ax::Value&) override {
-    (void)a;
+  ax::Result copyParameterizedAttributeValue(const QString&, const ax::Value&) override {
     return ax::Result::failure(ax::Error::ParameterizedAttributeUnsupported);
   }
-  ax::Error setAttributeValue(const QString& a, const ax::Value& v) override { return inner_->setAttributeValue(a, v); }
-  ax::Settable isAttributeSettable(const QString& a) override { return inner_->isAttributeSettable(a); }
-  QStringList attributeNames() override { return inner_->attributeNames(); }
-  int64_t processIdentifier() const override { return inner_->processIdentifier(); }
-  bool isEqual(const Element& other) const override {
-    const auto* o = dynamic_cast<const TextHidingElement*>(&other);
-    return o && inner_->isEqual(*o->inner_);
-  }
-  QString description() const override { return inner_->description(); }
 
  private:
   static bool hidden(const QString& a) {
@@ -70,37 +59,11 @@ class TextHidingElement final : public ax::Element {
     return a == Attribute::Value || a == Attribute::SelectedText || a == Attribute::SelectedTextRange ||
            a == Attribute::NumberOfCharacters || a == Attribute::SelectedTextMarkerRange;
   }
-  static ax::Result wrapResult(ax::Result r) {
-    if (auto* e = std::get_if<ax::ElementRef>(&r.value)) *e = wrap(*e);
-    if (auto* list = std::get_if<ax::ElementList>(&r.value))
-      for (auto& e : *list) e = wrap(e);
-    return r;
-  }
-  ax::ElementRef inner_;
 };
 
-class TextHidingSystem final : public ax::System {
- public:
-  explicit TextHidingSystem(ax::System& inner) : inner_(inner) {}
-  ax::ElementRef systemWide() override { return TextHidingElement::wrap(inner_.systemWide()); }
-  ax::ElementRef applicationElement(int64_t pid) override {
-    return TextHidingElement::wrap(inner_.applicationElement(pid));
-  }
-  bool isTrusted(bool prompt) override { return inner_.isTrusted(prompt); }
+using TextHidingSystem = zq::testsupport::ForwardingSystem<TextHidingElement>;
 
- private:
-  ax::System& inner_;
-};
-
-QByteArray pngBytes() {
-  QImage image(6, 4, QImage::Format_ARGB32);
-  image.fill(Qt::blue);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes() { return zq::testsupport::smallPngBytes(Qt::blue); }
 
 class CaptureIntegrationTest : public ::testing::TestWithParam<HostProcess::Toolkit> {
  protected:

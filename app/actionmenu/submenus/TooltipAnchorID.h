@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zq {
+
+// Controls that guided tooltips point at (the trait rows of the traits submenu so far).
+enum class TooltipAnchorID {
+  traitClear,
+  traitNatural,
+  traitConcise,
+  traitDetailed,
+  traitSimple,
+  traitAccurate,
+  traitFriendly,
+  traitProfessional,
+  traitPersuasive,
+};
+
+}  // namespace zq

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include "platform/desktop/QtStatusItem.h"
+#include "tests/app/shell/StatusMenuFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/StdoutCapture.h"
+
+namespace zq::statusmenutest {
+namespace {
+
+using testsupport::StdoutCapture;
+
+constexpr int kTrayTimeoutMs = 5000;
+constexpr int kEventTimeoutMs = 3000;
+// Long enough for a wrongly replayed click or a stray close to show.
+constexpr int kSettleMs = 400;
+
+// Runs a command of xdotool (XTest) to its end.
+void xdotool(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral("xdotool"), arguments);
+  ASSERT_TRUE(process.waitForFinished(kEventTimeoutMs));
+  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// A panel with an X system tray along the top of the screen, started and stopped by its pid.
+class TrayerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs scripts/with-x-session";
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "another tray is running";
+    trayer_.setProgram(QStringLiteral("trayer"));
+    trayer_.setArguments({"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+                          "--SetDockType", "true", "--transparent", "false"});
+    trayer_.start();
+    ASSERT_TRUE(trayer_.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayTimeoutMs));
+  }
+  void TearDown() override {
+    if (trayer_.processId() > 0) {
+      ::kill(pid_t(trayer_.processId()), SIGTERM);
+      trayer_.waitForFinished(kEventTimeoutMs);
+    }
+  }
+
+  QProcess trayer_;
+};
+
+TEST_F(TrayerFixture, IconEmbedsAndItsMenuOpensTogglesAndCloses) {
+  StatusMenuFixture f;
+  platform::QtStatusItem item;
+  f.services.statusItem = &item;
+  f.setUp();
+
+  // Embedded: the tray gives the icon its place at the right end of the panel (until then the
+  // icon's window still sits at the origin).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item.iconGeometry() && item.iconGeometry()->left() > 0; }, kTrayTimeoutMs));
+  const QRect icon = *item.iconGeometry();
+  EXPECT_LT(icon.top(), 24);
+  const QString x = QString::number(icon.center().x());
+  const QString y = QString::number(icon.center().y());
+
+  int activations = 0;
+  QObject::connect(&item, &platform::StatusItem::activated, [&] { ++activations; });
+  // A click pops the menu just below the icon, header first.
+  xdotool({"mousemove", x, y, "click", "1"});
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.menu().isVisible(); }, kEventTimeoutMs));
+  EXPECT_EQ(activations, 1);
+  EXPECT_TRUE(describe(f.menu()).at(0).startsWith("[header] Zenquill")) << describe(f.menu()).at(0).toStdString();
+  const QRect menu = f.menu().geometry();
+  EXPECT_EQ(menu.top(), icon.bottom() + 1);
+  EXPECT_LE(std::abs(menu.left() - icon.left()), menu.width());
+  EXPECT_TRUE(QRect(QPoint(0, 0), f.menu().screen()->geometry().size()).contains(menu));
+
+  // Super+F11 reaches the open menu and reveals Developer Tools; nothing closes the menu.
+  xdotool({"key", "super+F11"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.controller->developerToolsMenuItem()->isVisible(); }, kEventTimeoutMs));
+  QTest::qWait(kSettleMs);
+  EXPECT_TRUE(f.menu().isVisible());
+
+  // Escape closes it, with the closing line once.
+  {
+    StdoutCapture out;
+    xdotool({"key", "Escape"});
+    QTest::qWaitFor([&] { return !f.menu().isVisible(); }, kEventTimeoutMs);
+    QTest::qWait(kSettleMs);
+    EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Action Menu closed — dismissing all submenus"});
+  }
+  EXPECT_FALSE(f.menu().isVisible());
+  EXPECT_FALSE(f.controller->isToggleMonitorInstalled());
+
+  // Open again; a click on the icon closes it and does not reopen it.
+  xdotool({"mousemove", x, y, "click", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.menu().isVisible(); }, kEventTimeoutMs));
+  EXPECT_FALSE(f.controller->developerToolsMenuItem()->isVisible());
+  QTest::qWait(kSettleMs);
+  xdotool({"click", "1"});
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !f.menu().isVisible(); }, kEventTimeoutMs));
+  QTest::qWait(kSettleMs);
+  EXPECT_FALSE(f.menu().isVisible());
+  EXPECT_FALSE(f.controller->isMenuOpen());
+  EXPECT_EQ(activations, 2);  // the closing press never reached the icon
+}
+
+}  // namespace
+}  // namespace zq::statusmenutest
