@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <chrono>
+#include <memory>
+
+#include "app/backend/Expected.h"
+#include "bench/mainroad/AppProcess.h"
+#include "bench/mainroad/X11Probe.h"
+#include "platform/ax/AtspiSystem.h"
+#include "platform/x11/X11Workspace.h"
+#include "tests/integration/hosts/HostProcess.h"
+#include "tools/dev-backend/DevBackend.h"
+
+namespace zq::bench {
+
+using Seconds = std::chrono::duration<double>;
+
+// The whole main road, started once: the dev backend on its fixed port, the Qt test editor with a
+// phrase selected, and the real application with a temporary home set to the dev environment with
+// onboarding seen. Each cycle presses a hot key as a person would and times the steps from what
+// the X server, the application's output and the editor's accessible text show.
+class MainRoad {
+ public:
+  // What one cycle of either hot key measured.
+  struct Cycle {
+    Seconds hotKeyToWindowMapped{};  // the first window of the application mapped after the hot key
+    Seconds capture{};               // "stage=focused" to "result=success", as the lines arrived
+    Seconds acceptToFieldChanged{};  // review cycles only: the accept chord to the field's new text
+  };
+
+  // A port the dev environment cannot do without: wait for another run (an end-to-end test on
+  // the same machine) to let go of it.
+  static constexpr std::chrono::milliseconds kPortWait{45000};
+  static constexpr std::chrono::milliseconds kPortRetryStep{250};
+  // Start-up of the application up to its hot keys being grabbed.
+  static constexpr std::chrono::milliseconds kStartTimeout{15000};
+  // The application registers its hot keys once more right after its start-up completes.
+  static constexpr std::chrono::milliseconds kAfterStartSettle{800};
+  // Any one step of a cycle.
+  static constexpr std::chrono::milliseconds kStepTimeout{10000};
+  // Between cycles: longer than the guard against a repeated activation, so every press counts.
+  static constexpr std::chrono::milliseconds kBetweenCycles{450};
+  // The review window takes its keys once it shows the rewrite.
+  static constexpr std::chrono::milliseconds kBeforeAccept{100};
+
+  MainRoad();
+  ~MainRoad();
+
+  // Starts everything; answers why it could not.
+  Expected<bool, QString> start();
+  // Super+Shift+C: the loader shows while the rewrite is fetched and written in place.
+  Expected<Cycle, QString> fastPolish();
+  // Super+Shift+X, then Super+Alt+Return once the review window shows the rewrite.
+  Expected<Cycle, QString> reviewAndAccept();
+  // The application's peak resident size so far (VmHWM), in MB; 0 when it cannot be read.
+  double applicationPeakMegabytes() const;
+
+ private:
+  Expected<bool, QString> resetField();
+  // Serves the event loop and the X probe until the predicate holds or the time-out passes.
+  bool serveUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
+  void serveFor(std::chrono::milliseconds duration);
+  Expected<Seconds, QString> captureSince(size_t from);
+  QString failure(const QString& what) const;
+
+  QTemporaryDir home_;
+  std::unique_ptr<devbackend::DevBackend> backend_;
+  X11Probe probe_;
+  platform::X11Workspace workspace_;
+  std::unique_ptr<ax::AtspiSystem> system_;
+  testsupport::HostProcess editor_;
+  AppProcess app_;
+  ax::ElementRef field_;
+};
+
+}  // namespace zq::bench

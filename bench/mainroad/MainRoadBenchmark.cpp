@@ -1,0 +1,107 @@
+// The main road under a real X server, timed as a person meets it: the hot key until the first
+// window of the application is mapped, the capture of the selection (the application's
+// "stage=focused" to its "result=success" line, stamped as each line arrives here), and the
+// accept chord of the review window until the editor's field holds the rewrite.
+// Run inside scripts/with-x-session; without a display every benchmark reports an error and the
+// program fails.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "bench/mainroad/MainRoad.h"
+
+namespace {
+
+using zq::bench::MainRoad;
+
+// Every repetition is one real cycle (about a second); the medians come from these.
+constexpr int kRepetitions = 5;
+
+std::unique_ptr<MainRoad> road;
+QString startError;
+// A run in which any benchmark could not measure fails, so CTest shows it.
+bool anyFailed = false;
+
+MainRoad* session() {
+  if (!road && startError.isEmpty()) {
+    road = std::make_unique<MainRoad>();
+    const auto started = road->start();
+    if (!started) {
+      startError = started.error();
+      std::fprintf(stderr, "%s\n", startError.toUtf8().constData());
+      road.reset();
+    }
+  }
+  return road.get();
+}
+
+using CycleRun = zq::Expected<MainRoad::Cycle, QString> (MainRoad::*)();
+using Measure = zq::bench::Seconds MainRoad::Cycle::*;
+
+void timeCycles(benchmark::State& state, CycleRun run, Measure measure) {
+  MainRoad* s = session();
+  if (!s) {
+    anyFailed = true;
+    state.SkipWithError(startError.toUtf8().constData());
+    return;
+  }
+  for (auto _ : state) {
+    const auto cycle = (s->*run)();
+    if (!cycle) {
+      anyFailed = true;
+      std::fprintf(stderr, "%s\n", cycle.error().toUtf8().constData());
+      state.SkipWithError("a cycle failed (see the error output)");
+      return;
+    }
+    state.SetIterationTime((cycle.value().*measure).count());
+  }
+  state.counters["app_peak_MB"] = s->applicationPeakMegabytes();
+}
+
+// Super+Shift+C: the loader panel.
+void BM_FastPolish_HotKeyToLoaderMapped(benchmark::State& state) {
+  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::hotKeyToWindowMapped);
+}
+void BM_FastPolish_Capture(benchmark::State& state) {
+  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::capture);
+}
+// Super+Shift+X: the review window opens in its loading state, then shows the rewrite.
+void BM_Review_HotKeyToLoadingWindowMapped(benchmark::State& state) {
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::hotKeyToWindowMapped);
+}
+void BM_Review_Capture(benchmark::State& state) {
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::capture);
+}
+void BM_Review_AcceptKeyToFieldChanged(benchmark::State& state) {
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::acceptToFieldChanged);
+}
+
+void configure(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1)
+      ->Repetitions(kRepetitions)
+      ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_FastPolish_HotKeyToLoaderMapped)->Apply(configure);
+BENCHMARK(BM_FastPolish_Capture)->Apply(configure);
+BENCHMARK(BM_Review_HotKeyToLoadingWindowMapped)->Apply(configure);
+BENCHMARK(BM_Review_Capture)->Apply(configure);
+BENCHMARK(BM_Review_AcceptKeyToFieldChanged)->Apply(configure);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The programs this one starts need the real display; this one only needs an event loop.
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  road.reset();
+  return anyFailed ? 1 : 0;
+}
