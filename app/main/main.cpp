@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
   overlayServices.workspace = &workspace;
   overlayServices.accessibility = &accessibility;
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
-  overlayServices.makeReviewView = ReviewViewFactory::make(
-      {&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr, trackEvent});
+  overlayServices.makeReviewView =
+      ReviewViewFactory::make({&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr,
+                               trackEvent, &screens, &panels, &workspace});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
