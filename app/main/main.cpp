@@ -21,6 +21,7 @@
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
+#include "app/rewrite/RewriteController.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
@@ -154,6 +155,32 @@ int main(int argc, char** argv) {
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
+  // The rewrite pipeline: one request at a time from the hot key to the text written back.
+  AppDelegate* delegateForOnboarding = nullptr;
+  RewriteControllerServices rewriteServices;
+  rewriteServices.scheduler = &scheduler;
+  rewriteServices.notifications = &notifications;
+  rewriteServices.workspace = &workspace;
+  rewriteServices.accessibility = &accessibility;
+  rewriteServices.pasteboard = &pasteboard;
+  rewriteServices.overlay = &overlayEngine;
+  rewriteServices.mainBundleIdentifier = bundleIdentifier;
+  rewriteServices.onboardingState = [&delegateForOnboarding] {
+    OnboardingSnapshot state;
+    if (!delegateForOnboarding) return state;
+    const OnboardingManagerStandIn& onboarding = delegateForOnboarding->onboardingManager();
+    state.isActive = onboarding.isActive;
+    state.currentStep = onboarding.currentStep;
+    state.currentStage = onboarding.currentStage;
+    return state;
+  };
+  rewriteServices.refocusOnboarding = [&delegateForOnboarding] {
+    if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
+  };
+  rewriteServices.activateSelf = activateIgnoringOtherApps;
+  RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
+  RewriteController::setShared(&rewriteController);
+
   FocusLogger focusLogger(workspace, [](const QString& bundleID, const std::optional<QString>& name) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
@@ -210,6 +237,14 @@ int main(int argc, char** argv) {
   services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
     overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
   };
+  services.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
+  services.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                 bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  services.updateLastTargetApp = [&rewriteController](const platform::RunningApplication& application) {
+    rewriteController.updateLastTargetApp(application);
+  };
   services.statusMenu.screens = &screens;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();
@@ -225,6 +260,7 @@ int main(int argc, char** argv) {
   }
 
   AppDelegate delegate(std::move(services));
+  delegateForOnboarding = &delegate;
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
@@ -247,6 +283,7 @@ int main(int argc, char** argv) {
   const int code = QApplication::exec();
   // The history store outlives main(); its queue must not run work against the scheduler below.
   LocalRewriteStore::stopShared();
+  RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);

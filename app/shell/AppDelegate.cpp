@@ -85,15 +85,35 @@ void AppDelegate::performStartup() {
 }
 
 void AppDelegate::fillActionTable() {
-  // Every action holds the delegate weakly; their bodies arrive with the action model.
+  // Every action holds the delegate weakly; the bodies of the others arrive with the action model.
   std::weak_ptr<AppDelegate*> weak = self_;
   auto action = [weak]() {
     return [weak]() {
       if (!weak.lock()) return;
     };
   };
-  actions_ = ActionMenuActions{action(), action(), action(), action(), action(), action(), action(), action(),
-                               action(), action(), action(), action(), action(), action(), action(), action()};
+  auto polish = [weak](bool autoReplace) {
+    return [weak, autoReplace]() {
+      if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->polishSelectedText(autoReplace);
+    };
+  };
+  actions_ = ActionMenuActions{polish(false), polish(true), action(), action(), action(), action(), action(), action(),
+                               action(),      action(),     action(), action(), action(), action(), action(), action()};
+}
+
+bool AppDelegate::checkAccessibilityTrustWithPrompt() {
+  if (!services_.isAccessibilityTrusted) return false;
+  if (services_.isAccessibilityTrusted(false)) return true;
+  services_.isAccessibilityTrusted(true);
+  return services_.isAccessibilityTrusted(false);
+}
+
+void AppDelegate::polishSelectedText(bool autoReplace) {
+  logLine(QStringLiteral("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=") + boolText(autoReplace));
+  if (!checkAccessibilityTrustWithPrompt()) return;
+  statusItem_.cancelMenuTracking();
+  statusItem_.dismissAllSubmenus();
+  if (services_.triggerRewrite) services_.triggerRewrite(autoReplace, true, false, false);
 }
 
 void AppDelegate::bindHotkeys() {
@@ -301,7 +321,7 @@ void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplic
   } else {
     logLine("[ZQ-Mac][Profession] Unable to apply profession - no active bundleID");
   }
-  rewriteController_.updateLastTargetApp(application);
+  if (services_.updateLastTargetApp) services_.updateLastTargetApp(application);
 }
 
 // ---- Menu item handlers ----

@@ -17,7 +17,6 @@
 #include "app/shell/FeedbackCategory.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
-#include "app/shell/RewriteControllerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
@@ -128,6 +127,11 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // The action state of the moment; all flags false once the delegate is gone. Made at start-up.
   std::function<ActionMenuState()> hotkeyActionState() const;
 
+  // The polish action behind the menu items and both hot keys: after the accessibility trust
+  // check (with its prompt), closes the menu and asks the rewrite pipeline for a request.
+  void polishSelectedText(bool autoReplace);
+  bool checkAccessibilityTrustWithPrompt();
+
   // What the observer of another application coming forward does on the main thread.
   void handleFrontmostApplicationChange(const platform::RunningApplication& application);
 
@@ -138,7 +142,6 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return onboardingManager_; }
   PolishPopoverManagerStandIn& polishPopoverManager() { return polishPopoverManager_; }
-  RewriteControllerStandIn& rewriteController() { return rewriteController_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
@@ -178,7 +181,6 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
 
   PolishPopoverManagerStandIn polishPopoverManager_;
-  RewriteControllerStandIn rewriteController_;
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

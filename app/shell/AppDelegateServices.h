@@ -10,6 +10,7 @@
 
 #include "app/shell/StatusItemAnchor.h"
 #include "app/shell/StatusMenuServices.h"
+#include "platform/x11/RunningApplication.h"
 
 namespace zq {
 
@@ -80,6 +81,13 @@ struct AppDelegateServices {
   std::function<void(const platform::ScreenInfo& screen, const QRectF& focusRect)> showMenuBarFocus;
   // Where the status item is on screen; nothing when the tray gives no geometry.
   std::function<std::optional<StatusItemAnchor>()> statusItemAnchor;
+
+  // The rewrite pipeline: whether this process may read other applications' text (asking the
+  // person when prompt is set), starting a polish request, and the application that came forward.
+  std::function<bool(bool prompt)> isAccessibilityTrusted;
+  std::function<void(bool autoReplace, bool allowClipboard, bool forceClipboard, bool useExistingClipboard)>
+      triggerRewrite;
+  std::function<void(const platform::RunningApplication& application)> updateLastTargetApp;
 
   // Registers a handler for "the user session became active"; absent where the session state
   // cannot be watched, and then nothing is registered.

@@ -32,8 +32,8 @@ TEST_F(ObserverFixture, FrontmostChangeAppliesThatApplicationsPreferences) {
   EXPECT_EQ(f.calls, (QStringList{"setActive org.gnome.TextEditor", "resolve", "traits org.gnome.TextEditor", "resolve",
                                   "profession org.gnome.TextEditor"}));
   EXPECT_TRUE(out.lines().contains("[ZQ-Mac] Frontmost app changed to: org.gnome.TextEditor (Onboarding: false)"));
-  ASSERT_TRUE(delegate.rewriteController().lastTargetApp.has_value());
-  EXPECT_EQ(delegate.rewriteController().lastTargetApp->processIdentifier, 31);
+  ASSERT_TRUE(f.lastTargetApp.has_value());
+  EXPECT_EQ(f.lastTargetApp->processIdentifier, 31);
 }
 
 TEST_F(ObserverFixture, FrontmostChangeWithNothingResolvedLogsBothMisses) {

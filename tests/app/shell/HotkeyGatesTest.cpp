@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -107,6 +109,30 @@ TEST(HotkeyGates, UsageEventNamesTheCurrentApplicationWhenNothingResolves) {
   ASSERT_EQ(f.events.size(), 1u);
   EXPECT_EQ(f.events[0].hostBundleId, std::nullopt);
   EXPECT_EQ(f.events[0].hostName, QString("Current Application"));
+}
+
+TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
+  struct Case {
+    bool trusted;
+    QStringList calls;
+  };
+  const Case cases[] = {{true, {"trigger 0100", "trigger 1100"}}, {false, {"trustPrompt", "trustPrompt"}}};
+  for (const Case& c : cases) {
+    ShellFixture f;
+    f.trusted = c.trusted;
+    AppDelegate delegate(f.services());
+    delegate.performStartup();
+    f.platform.scheduler.runPending();
+    f.calls.clear();
+    StdoutCapture out;
+    f.hotKeys.press(kX, kCmdShiftMask);
+    f.hotKeys.press(kC, kCmdShiftMask);
+    f.platform.scheduler.runPending();
+    const QStringList lines = out.lines();
+    EXPECT_EQ(f.calls.filter(QRegularExpression("^tr")), c.calls);
+    EXPECT_TRUE(lines.contains("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=true"));
+    EXPECT_EQ(delegate.statusItem().submenuDismissCount, c.trusted ? 2 : 0);
+  }
 }
 
 TEST(HotkeyGates, ActionStateAllowsRewritesOnlyWhileTheDelegateExists) {

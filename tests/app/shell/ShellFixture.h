@@ -94,10 +94,24 @@ struct ShellFixture {
     s.showMenuBarFocus = [this](const platform::ScreenInfo& screen, const QRectF& rect) {
       menuBarFocusShown.emplace_back(screen, rect);
     };
+    s.isAccessibilityTrusted = [this](bool prompt) {
+      if (prompt) calls << QStringLiteral("trustPrompt");
+      return trusted;
+    };
+    s.triggerRewrite = [this](bool autoReplace, bool allowClipboard, bool forceClipboard, bool useExisting) {
+      calls << QStringLiteral("trigger %1%2%3%4")
+                   .arg(int(autoReplace))
+                   .arg(int(allowClipboard))
+                   .arg(int(forceClipboard))
+                   .arg(int(useExisting));
+    };
+    s.updateLastTargetApp = [this](const platform::RunningApplication& application) { lastTargetApp = application; };
     return s;
   }
 
   std::optional<QString> resolved;
+  bool trusted = true;
+  std::optional<platform::RunningApplication> lastTargetApp;
 };
 
 using testsupport::StdoutCapture;

@@ -1,0 +1,186 @@
+// The apply step of the rewrite controller: the write route per host and the records of a
+// written rewrite.
+
+#include "app/preferences/LocalRewriteStore.h"
+#include "app/rewrite/RewriteController.h"
+#include "app/rewrite/UndoManagerService.h"
+#include "platform/foundation/LogLine.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextMetrics.h"
+#include "platform/x11/Workspace.h"
+
+namespace zq {
+
+namespace {
+
+QString bit(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString strategyLabel(WriteStrategy strategy) {
+  switch (strategy) {
+    case WriteStrategy::automatic:
+      return QString();
+    case WriteStrategy::axSmart:
+      return QStringLiteral("axSmart");
+    case WriteStrategy::plainPaste:
+      return QStringLiteral("plainPaste");
+    case WriteStrategy::deleteThenPaste:
+      return QStringLiteral("deleteThenPaste");
+    case WriteStrategy::typeCharacters:
+      return QStringLiteral("typeCharacters");
+  }
+  return QString();
+}
+
+}  // namespace
+
+RewriteController::ApplyOutcome RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,
+                                                                         const QString& entryPoint,
+                                                                         const QStringList& writingTraits,
+                                                                         bool isLiked) {
+  if (request->target && request->target->pid() > 0) {
+    const std::optional<platform::RunningApplication> front = frontmost();
+    if (!front || front->processIdentifier != request->target->pid()) {
+      // Keys, pastes and value writes go to whatever is in front: never into another application.
+      logLine("[ZQ-Mac][Rewrite] stage=apply-refused reason=targetNotFront");
+      return ApplyOutcome::refused;
+    }
+  }
+  return applyRewrite(text, request->captured, request->captureSource, entryPoint, writingTraits, isLiked)
+             ? ApplyOutcome::written
+             : ApplyOutcome::failed;
+}
+
+bool RewriteController::applyRewrite(const QString& text, const CapturedText& captured, const QString& captureSource,
+                                     const QString& entryPoint, const QStringList& writingTraits, bool isLiked) {
+  const QString prefix =
+      QStringLiteral("[ZQ-Mac][Rewrite] capture=") + captureSource + QStringLiteral(" entry=") + entryPoint + ' ';
+  logLine(prefix + QStringLiteral("stage=apply-start len=%1").arg(graphemeCount(text)));
+  undoService_->pushReplaced(captured.selectedText);
+
+  const std::optional<platform::RunningApplication> front = frontmost();
+  std::optional<QString> targetName;
+  std::optional<QString> targetBundleID;
+  if (front && !front->localizedName.isEmpty()) {
+    targetName = front->localizedName;
+  } else if (lastTargetApp_ && !lastTargetApp_->localizedName.isEmpty()) {
+    targetName = lastTargetApp_->localizedName;
+  }
+  if (front && !front->bundleIdentifier.isEmpty()) {
+    targetBundleID = front->bundleIdentifier;
+  } else if (lastTargetApp_ && !lastTargetApp_->bundleIdentifier.isEmpty()) {
+    targetBundleID = lastTargetApp_->bundleIdentifier;
+  }
+  const QString frontBundleID = front ? front->bundleIdentifier : QString();
+  const QString hostKey = services_.currentHostKey().value_or(frontBundleID);
+
+  recordHostUsage(frontBundleID);
+  if (hostKey != frontBundleID) recordHostUsage(hostKey);
+
+  std::optional<WriteStrategy> strategy = services_.writeStrategy(hostKey);
+  if (!strategy) strategy = services_.writeStrategy(frontBundleID);
+  const bool success = strategy && *strategy != WriteStrategy::automatic
+                           ? applyConfiguredRoute(*strategy, text, captured, hostKey, prefix)
+                           : applyHostRoute(text, captured, hostKey, prefix);
+  if (!success) {
+    logLine(prefix + QStringLiteral("stage=apply-complete success=0"));
+    return false;
+  }
+
+  services_.trackEvent(QStringLiteral("rewrite_apply_succeeded"),
+                       {{QStringLiteral("entryPoint"), entryPoint}, {QStringLiteral("captureSource"), captureSource}},
+                       targetBundleID, targetName);
+  const std::optional<QString> hostAppId = resolveHostAppId(targetBundleID, hostKey, frontBundleID);
+  if (!writingTraits.isEmpty()) services_.recordTraitUsage(writingTraits, hostAppId);
+  const QString userId = services_.installId();
+  // The store queues the insert itself, so it is on the store's queue before the refresh below
+  // and an activity window that reloads through the same queue sees the row.
+  if (LocalRewriteStore* store = services_.historyStore()) {
+    store->logRewrite(hostAppId, userId, captured.selectedText, text, entryPoint, captureSource,
+                      writingTraits.isEmpty() ? std::nullopt : std::optional<QStringList>(writingTraits), isLiked);
+  }
+  services_.notifications->post(kActivityWindowRefresh);
+  services_.notifications->post(kPracticeApplyPerformed);
+  logLine(prefix + QStringLiteral("stage=apply-complete success=1"));
+  return true;
+}
+
+bool RewriteController::applyConfiguredRoute(WriteStrategy strategy, const QString& text, const CapturedText& captured,
+                                             const QString& hostKey, const QString& prefix) {
+  bool ok = false;
+  switch (strategy) {
+    case WriteStrategy::automatic:
+      break;
+    case WriteStrategy::axSmart:
+      ok = services_.insertByAXSmart(text, captured);
+      break;
+    case WriteStrategy::plainPaste:
+      ok = services_.insertByPlainPaste(text);
+      break;
+    case WriteStrategy::deleteThenPaste:
+      ok = services_.insertByDeleteThenPaste(text, captured.range.location);
+      break;
+    case WriteStrategy::typeCharacters:
+      ok = services_.insertByTyping(text);
+      break;
+  }
+  logLine(prefix + QStringLiteral("route=configOverride strategy=") + strategyLabel(strategy) +
+          QStringLiteral(" host=") + hostKey + QStringLiteral(" success=") + bit(ok));
+  return ok;
+}
+
+bool RewriteController::applyHostRoute(const QString& text, const CapturedText& captured, const QString& hostKey,
+                                       const QString& prefix) {
+  const std::optional<bool> webLike = services_.isWebLikeHost();
+  const QString classification = !webLike   ? QStringLiteral("ambiguous")
+                                 : *webLike ? QStringLiteral("weblike")
+                                            : QStringLiteral("native");
+  logLine(prefix + QStringLiteral("classification=") + classification + QStringLiteral(" host=") + hostKey);
+  if (webLike) {
+    if (*webLike) {
+      const bool ok = services_.insertByPlainPaste(text);
+      logLine(prefix + QStringLiteral("route=webLike strategy=plainPaste host=") + hostKey +
+              QStringLiteral(" success=") + bit(ok));
+      return ok;
+    }
+    logLine(prefix + QStringLiteral("route=nativeText stage=axChain-start"));
+    if (applyViaNativeTextChain(text, captured, prefix)) {
+      logLine(prefix + QStringLiteral("route=nativeText stage=axChain-success"));
+      return true;
+    }
+    logLine(prefix + QStringLiteral("route=nativeText stage=fallback-deleteThenPaste"));
+    const bool ok = services_.insertByDeleteThenPaste(text, captured.range.location);
+    logLine(prefix + QStringLiteral("route=nativeText stage=fallback-deleteThenPaste success=") + bit(ok));
+    return ok;
+  }
+  const bool ok = services_.insertByPlainPaste(text);
+  logLine(prefix + QStringLiteral("route=ambiguous strategy=plainPaste host=") + hostKey + QStringLiteral(" success=") +
+          bit(ok));
+  return ok;
+}
+
+bool RewriteController::applyViaNativeTextChain(const QString& text, const CapturedText& captured,
+                                                const QString& prefix) {
+  bool ok = services_.replaceSelectedTextSmart(text);
+  logLine(prefix + QStringLiteral("route=nativeText stage=replaceSelectedTextSmart success=") + bit(ok));
+  if (ok) return true;
+  // Only a range read from the selection says where the selection is; a clipboard capture's
+  // (0, length) would splice elsewhere.
+  ok = captured.rangeIsSelection &&
+       services_.replaceSelectedTextInFull(captured.range.location, captured.range.length, text, captured.selectedText);
+  logLine(prefix + QStringLiteral("route=nativeText stage=replaceSelectedTextInFull success=") + bit(ok));
+  if (ok) return true;
+  ok = services_.replaceSelectedText(text);
+  logLine(prefix + QStringLiteral("route=nativeText stage=replaceSelectedText success=") + bit(ok));
+  return ok;
+}
+
+std::optional<QString> RewriteController::resolveHostAppId(const std::optional<QString>& targetBundleID,
+                                                           const QString& hostKey, const QString& frontBundleID) const {
+  const std::optional<QString> candidates[] = {targetBundleID, hostKey, frontBundleID};
+  for (const std::optional<QString>& candidate : candidates) {
+    if (candidate && !candidate->isEmpty() && *candidate != services_.mainBundleIdentifier) return candidate;
+  }
+  return targetBundleID;
+}
+
+}  // namespace zq

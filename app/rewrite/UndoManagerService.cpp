@@ -1,0 +1,10 @@
+#include "app/rewrite/UndoManagerService.h"
+
+namespace zq {
+
+UndoManagerService& UndoManagerService::shared() {
+  static UndoManagerService instance;
+  return instance;
+}
+
+}  // namespace zq

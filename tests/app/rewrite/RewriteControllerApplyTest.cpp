@@ -1,0 +1,272 @@
+#include <QTemporaryDir>
+
+#include "app/preferences/LocalRewriteStore.h"
+#include "platform/foundation/SerialQueue.h"
+#include "tests/app/rewrite/RewriteControllerFixture.h"
+
+using namespace std::chrono_literals;
+using zq::RewriteController;
+using zq::SuggestionFetchResult;
+using zq::WriteStrategy;
+using zq::testsupport::StdoutCapture;
+
+namespace {
+
+using Fixture = zq::testsupport::RewriteControllerFixture;
+class RewriteControllerApplyTest : public Fixture {};
+
+// A reviewed rewrite of "bcd" in the editor, applied from the review window.
+QStringList applyThroughReview(Fixture& t, std::optional<bool>* completion = nullptr) {
+  t.polish();
+  t.runAll();
+  EXPECT_EQ(t.review()->phase(), "review");
+  t.calls.clear();
+  StdoutCapture out;
+  const std::optional<bool> done = t.applyReview(QStringLiteral("BCD"), true);
+  if (completion) *completion = done;
+  return out.lines();
+}
+
+struct RouteRow {
+  const char* name;
+  std::map<QString, WriteStrategy> strategies;
+  std::optional<QString> hostKey;
+  std::optional<bool> webLike;
+  std::map<QString, bool> failing;
+  QStringList writes;
+  QStringList lines;
+  bool success;
+};
+
+const QString kDocs = QStringLiteral("org.example.Editor[docs.example.test]");
+
+const RouteRow kRouteRows[] = {
+    {"native chain",
+     {},
+     {},
+     false,
+     {},
+     {"replaceSelectedTextSmart"},
+     {"classification=native host=org.example.Editor", "route=nativeText stage=axChain-start",
+      "route=nativeText stage=replaceSelectedTextSmart success=1", "route=nativeText stage=axChain-success"},
+     true},
+    {"native chain falls back",
+     {},
+     {},
+     false,
+     {{"replaceSelectedTextSmart", false}, {"replaceSelectedTextInFull", false}, {"replaceSelectedText", false}},
+     {"replaceSelectedTextSmart", "replaceSelectedTextInFull", "replaceSelectedText", "insertByDeleteThenPaste"},
+     {"route=nativeText stage=replaceSelectedText success=0", "route=nativeText stage=fallback-deleteThenPaste",
+      "route=nativeText stage=fallback-deleteThenPaste success=1"},
+     true},
+    {"everything fails",
+     {},
+     {},
+     false,
+     {{"replaceSelectedTextSmart", false},
+      {"replaceSelectedTextInFull", false},
+      {"replaceSelectedText", false},
+      {"insertByDeleteThenPaste", false}},
+     {"replaceSelectedTextSmart", "replaceSelectedTextInFull", "replaceSelectedText", "insertByDeleteThenPaste"},
+     {"route=nativeText stage=fallback-deleteThenPaste success=0", "stage=apply-complete success=0"},
+     false},
+    {"web-like",
+     {},
+     {},
+     true,
+     {},
+     {"insertByPlainPaste"},
+     {"classification=weblike host=org.example.Editor",
+      "route=webLike strategy=plainPaste host=org.example.Editor success=1"},
+     true},
+    {"ambiguous",
+     {},
+     {},
+     std::nullopt,
+     {},
+     {"insertByPlainPaste"},
+     {"route=ambiguous strategy=plainPaste host=org.example.Editor success=1"},
+     true},
+    {"override on the plain id",
+     {{"org.example.Editor", WriteStrategy::typeCharacters}},
+     {},
+     false,
+     {},
+     {"insertByTyping"},
+     {"route=configOverride strategy=typeCharacters host=org.example.Editor success=1"},
+     true},
+    {"override on the host key wins",
+     {{"org.example.Editor", WriteStrategy::typeCharacters},
+      {"org.example.Editor[docs.example.test]", WriteStrategy::axSmart}},
+     kDocs,
+     false,
+     {},
+     {"insertByAXSmart"},
+     {"route=configOverride strategy=axSmart host=org.example.Editor[docs.example.test] success=1"},
+     true},
+    {"automatic on the host key goes by the host",
+     {{"org.example.Editor", WriteStrategy::typeCharacters},
+      {"org.example.Editor[docs.example.test]", WriteStrategy::automatic}},
+     kDocs,
+     true,
+     {},
+     {"insertByPlainPaste"},
+     {"classification=weblike host=org.example.Editor[docs.example.test]"},
+     true},
+    {"a host key without an entry falls back to the plain id",
+     {{"org.example.Editor", WriteStrategy::deleteThenPaste}},
+     kDocs,
+     false,
+     {},
+     {"insertByDeleteThenPaste"},
+     {"route=configOverride strategy=deleteThenPaste host=org.example.Editor[docs.example.test] success=1"},
+     true},
+};
+using RouteTable = zq::testsupport::RewriteControllerTable<RouteRow>;
+
+TEST_P(RouteTable, Route) {
+  const RouteRow& row = GetParam();
+  writeStrategies = row.strategies;
+  hostKey = row.hostKey;
+  webLike = row.webLike;
+  writeResults = row.failing;
+  std::optional<bool> completion;
+  const QStringList lines = applyThroughReview(*this, &completion);
+  EXPECT_EQ(writeCalls(), row.writes);
+  for (const QString& expected : row.lines) {
+    EXPECT_FALSE(matching(lines, "capture=primary entry=auto " + expected).isEmpty()) << expected.toStdString() << "\n"
+                                                                                      << lines.join('\n').toStdString();
+  }
+  EXPECT_EQ(completion, row.success);
+  EXPECT_EQ(undo.undoStack, QStringList{"bcd"}) << "pushed before the write, whatever its outcome";
+  EXPECT_EQ(events.filter("rewrite_apply_succeeded").size(), row.success ? 1 : 0);
+  EXPECT_EQ(engine->diffWindow() == nullptr, row.success) << "a written rewrite closes the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RouteTable, ::testing::ValuesIn(kRouteRows), zq::testsupport::rowName<RouteRow>);
+
+TEST_F(RewriteControllerApplyTest, SuccessRecordsUsageTraitsAndNotifications) {
+  int refreshes = 0;
+  int practice = 0;
+  auto a = platform.notifications.addObserver(RewriteController::kActivityWindowRefresh,
+                                              [&refreshes](const zq::platform::Notification&) { ++refreshes; });
+  auto b = platform.notifications.addObserver(RewriteController::kPracticeApplyPerformed,
+                                              [&practice](const zq::platform::Notification&) { ++practice; });
+  hostKey = QStringLiteral("org.example.Editor[docs.example.test]");
+  usage.clear();
+  const QStringList lines = applyThroughReview(*this);
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(practice, 1);
+  EXPECT_EQ(usage.mid(usage.size() - 2), QStringList({kEditor, "org.example.Editor[docs.example.test]"}));
+  EXPECT_EQ(traitUsage, QStringList{"natural@org.example.Editor"});
+  EXPECT_TRUE(events.contains("rewrite_apply_succeeded captureSource=primary entryPoint=auto host=org.example.Editor"));
+  EXPECT_FALSE(matching(lines, "stage=apply-start len=3").isEmpty());
+}
+
+TEST_F(RewriteControllerApplyTest, ReviewApplyWithAnotherApplicationInFrontWritesIntoTheCapturedOne) {
+  polish();
+  runAll();
+  // The person clicked into the chat while reading the review.
+  workspace.bringToFront(kChatPid);
+  calls.clear();
+  StdoutCapture out;
+  EXPECT_EQ(applyReview(), true);
+  EXPECT_EQ(workspace.activationRequests().last(), kEditorPid);
+  EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, kEditorPid);
+  EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+  EXPECT_FALSE(matching(out.lines(),
+                        "stage=refocus target=org.example.Editor reason=ensureFrontmost "
+                        "current=org.example.Chat")
+                   .isEmpty());
+}
+
+struct WrongAppRow {
+  const char* name;
+  std::function<void(Fixture&)> run;  // leaves the review window showing why
+};
+
+const WrongAppRow kWrongAppRows[] = {
+    {"review apply, refocus fails",
+     [](Fixture& t) {
+       t.polish();
+       t.runAll();
+       t.workspace.bringToFront(Fixture::kChatPid);
+       t.workspace.setActivationTakesEffect(false);
+       EXPECT_EQ(t.applyReview(), false);
+     }},
+    {"front switched before the Fast Polish answer",
+     [](Fixture& t) {
+       t.polish(true);
+       t.platform.scheduler.advance(250ms);
+       t.workspace.bringToFront(Fixture::kChatPid);
+       t.runAll();
+     }},
+    {"suggestions pick",
+     [](Fixture& t) {
+       t.provider->result = SuggestionFetchResult::success({Fixture::suggestion("B"), Fixture::suggestion("C")});
+       t.polish();
+       t.runAll();
+       ASSERT_TRUE(t.onPick);
+       t.workspace.bringToFront(Fixture::kChatPid);
+       t.workspace.setActivationTakesEffect(false);
+       t.onPick(t.windowSuggestions.first());
+       t.runAll();
+     }},
+};
+using WrongAppTable = zq::testsupport::RewriteControllerTable<WrongAppRow>;
+
+TEST_P(WrongAppTable, NothingIsWrittenWhileAnotherApplicationStaysInFront) {
+  const WrongAppRow& row = GetParam();
+  StdoutCapture out;
+  row.run(*this);
+  const QStringList lines = out.lines();
+  EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+  EXPECT_TRUE(written.isEmpty());
+  EXPECT_EQ(matching(lines, "[ZQ-Mac][Rewrite] stage=apply-refused reason=targetNotFront").size(), 1);
+  EXPECT_TRUE(matching(lines, "stage=apply-start").isEmpty());
+  EXPECT_TRUE(undo.undoStack.isEmpty());
+  EXPECT_EQ(pasteboard.changeCount(), 0) << "the clipboard is untouched";
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->statusMessage(),
+            QStringLiteral("Zenquill didn\u2019t write the rewrite because Editor isn\u2019t in front any more. Your "
+                           "text is unchanged; copy the rewrite or apply again from Editor."));
+  EXPECT_FALSE(review()->isContentLoading()) << "the rewrite is there to copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrongAppTable, ::testing::ValuesIn(kWrongAppRows),
+                         zq::testsupport::rowName<WrongAppRow>);
+
+TEST_F(RewriteControllerApplyTest, ActivityWindowRefreshSeesTheNewRow) {
+  QTemporaryDir dir;
+  zq::LocalRewriteStore store(platform.scheduler, dir.filePath("rewrites.sqlite"));
+  historyStore = &store;
+  writeResults.clear();
+  std::vector<zq::LocalRewriteEntry> listed;
+  // What the activity window does: reload through the store when told.
+  auto token = platform.notifications.addObserver(
+      RewriteController::kActivityWindowRefresh, [&store, &listed](const zq::platform::Notification&) {
+        store.fetchEntries(10, [&listed](std::vector<zq::LocalRewriteEntry> entries) { listed = std::move(entries); });
+      });
+  provider->result = SuggestionFetchResult::success({suggestion("BCD", {})});
+  for (int round = 0; round < 2; ++round) {
+    polish();
+    runAll();
+    applyReview(QStringLiteral("BCD"), round == 1);
+    store.waitUntilIdle();
+    runAll();
+    ASSERT_EQ(listed.size(), static_cast<size_t>(round + 1));
+    platform.scheduler.advance(400ms);
+  }
+  const zq::LocalRewriteEntry& newest = listed.front();
+  EXPECT_EQ(newest.hostAppId, kEditor);
+  EXPECT_EQ(newest.userId, "install-1");
+  EXPECT_EQ(newest.originalText, "bcd");
+  EXPECT_EQ(newest.rewrittenText, "BCD");
+  EXPECT_EQ(newest.entryPoint, "auto");
+  EXPECT_EQ(newest.captureSource, "primary");
+  EXPECT_FALSE(newest.writingTraitIDs.has_value()) << "no traits: NULL";
+  EXPECT_TRUE(newest.isLiked);
+  store.stop();
+}
+
+}  // namespace
