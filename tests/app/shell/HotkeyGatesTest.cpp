@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -124,6 +125,10 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     delegate.performStartup();
     f.platform.scheduler.runPending();
     f.calls.clear();
+    int dismissals = 0;
+    auto token = f.platform.notifications.addObserver(
+        ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
+        [&dismissals](const platform::Notification&) { ++dismissals; });
     StdoutCapture out;
     f.hotKeys.press(kX, kCmdShiftMask);
     f.hotKeys.press(kC, kCmdShiftMask);
@@ -131,19 +136,33 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     const QStringList lines = out.lines();
     EXPECT_EQ(f.calls.filter(QRegularExpression("^tr")), c.calls);
     EXPECT_TRUE(lines.contains("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=true"));
-    EXPECT_EQ(delegate.statusItem().submenuDismissCount, c.trusted ? 2 : 0);
+    EXPECT_EQ(dismissals, c.trusted ? 2 : 0);
   }
 }
 
-TEST(HotkeyGates, ActionStateAllowsRewritesOnlyWhileTheDelegateExists) {
-  ShellFixture f;
-  std::function<ActionMenuState()> state;
-  {
-    AppDelegate delegate(f.services());
-    state = delegate.hotkeyActionState();
-    EXPECT_EQ(state(), (ActionMenuState{true, true, false, false, false, false, false}));
+TEST(HotkeyGates, ActionStateFollowsTheUndoStackWhileTheDelegateExists) {
+  struct Case {
+    const char* name;
+    QStringList undoStack;
+    bool delegateGone;
+    ActionMenuState expected;
+  };
+  const Case cases[] = {
+      {"undo stack empty", {}, false, {true, true, false, false, false, false, false}},
+      {"something replaced", {"earlier text"}, false, {true, true, true, false, false, false, false}},
+      {"delegate gone", {"earlier text"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    ShellFixture f;
+    f.undo.undoStack = c.undoStack;
+    std::function<ActionMenuState()> state;
+    {
+      AppDelegate delegate(f.services());
+      state = delegate.hotkeyActionState();
+      if (!c.delegateGone) EXPECT_EQ(state(), c.expected) << c.name;
+    }
+    if (c.delegateGone) EXPECT_EQ(state(), c.expected) << c.name;
   }
-  EXPECT_EQ(state(), ActionMenuState{});
 }
 
 }  // namespace
