@@ -1,16 +1,16 @@
 #include "app/shell/AppDelegate.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
-#include "platform/foundation/LogLine.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
 #include "platform/x11/Workspace.h"
 
@@ -553,10 +553,11 @@ void AppDelegate::handleShowDesiredWritingTraitsTooltips(QAction*) {
 void AppDelegate::handleToggleTrait(QAction* sender) {
   const std::optional<QString> id = representedText(sender);
   if (!id) return;
-  const std::vector<StatusMenuServices::Trait> traits =
-      services_.statusMenu.orderedTraits ? services_.statusMenu.orderedTraits() : std::vector<StatusMenuServices::Trait>{};
-  const bool visible =
-      std::any_of(traits.begin(), traits.end(), [&](const StatusMenuServices::Trait& trait) { return trait.id == *id; });
+  const std::vector<StatusMenuServices::Trait> traits = services_.statusMenu.orderedTraits
+                                                            ? services_.statusMenu.orderedTraits()
+                                                            : std::vector<StatusMenuServices::Trait>{};
+  const bool visible = std::any_of(traits.begin(), traits.end(),
+                                   [&](const StatusMenuServices::Trait& trait) { return trait.id == *id; });
   if (!visible) return;
   const std::set<QString> desired =
       services_.statusMenu.desiredTraitIDs ? services_.statusMenu.desiredTraitIDs() : std::set<QString>{};
@@ -600,9 +601,9 @@ void AppDelegate::handleShareDestination(QAction* sender) {
   const std::optional<MessagingShareService::ShareContext> context =
       MessagingShareService::shareContext(services_.statusMenu.productSiteAddress);
   if (!context) return;
-  const QList<MessagingShareService::Destination> destinations =
-      services_.statusMenu.shareDestinations ? services_.statusMenu.shareDestinations()
-                                             : QList<MessagingShareService::Destination>{};
+  const QList<MessagingShareService::Destination> destinations = services_.statusMenu.shareDestinations
+                                                                     ? services_.statusMenu.shareDestinations()
+                                                                     : QList<MessagingShareService::Destination>{};
   const auto match = std::find_if(destinations.begin(), destinations.end(),
                                   [&](const MessagingShareService::Destination& d) { return d.id == *id; });
   if (match == destinations.end()) return;
@@ -624,7 +625,8 @@ void AppDelegate::handleShareDestination(QAction* sender) {
 }
 
 void AppDelegate::handleCopyShareLink(QAction*) {
-  sendMenuEvent(QStringLiteral("action_menu_share_copy_link_pressed"), kShareSurface, QStringLiteral("share_copy_link"));
+  sendMenuEvent(QStringLiteral("action_menu_share_copy_link_pressed"), kShareSurface,
+                QStringLiteral("share_copy_link"));
   copyShareMessageToPasteboard();
   trackShareFlowStarted(QStringLiteral("copy_link"));
 }

@@ -126,9 +126,8 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     f.platform.scheduler.runPending();
     f.calls.clear();
     int dismissals = 0;
-    auto token = f.platform.notifications.addObserver(
-        ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
-        [&dismissals](const platform::Notification&) { ++dismissals; });
+    auto token = f.platform.notifications.addObserver(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
+                                                      [&dismissals](const platform::Notification&) { ++dismissals; });
     StdoutCapture out;
     f.hotKeys.press(kX, kCmdShiftMask);
     f.hotKeys.press(kC, kCmdShiftMask);
