@@ -13,6 +13,7 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
+#include "app/diff/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
@@ -103,12 +104,18 @@ int main(int argc, char** argv) {
       [&windowManager] { return windowManager.frontmostProcess(); },
       [&windowManager](int64_t pid) { return windowManager.activate(pid); },
       [](const QString& guidance) { QMessageBox::information(nullptr, QStringLiteral("Zenquill"), guidance); }});
+  // Listening from the start, focus changes are known before the first capture; a session
+  // without an accessibility bus is told once here, and capture then goes by the clipboard.
+  accessibility.connect();
   AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
   AccessibilityService::setShared(&accessibilityService);
-  platform::XTestKeyboardSynth keyboardSynth;
+  platform::XTestKeyboardSynth::Options synthOptions;
+  synthOptions.scheduler = &scheduler;  // its waits serve the main loop
+  platform::XTestKeyboardSynth keyboardSynth(synthOptions);
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
-  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); });
+  platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
+                                    &scheduler);
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
@@ -153,6 +160,8 @@ int main(int argc, char** argv) {
   overlayServices.workspace = &workspace;
   overlayServices.accessibility = &accessibility;
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
+  overlayServices.makeReviewView = ReviewViewFactory::make(
+      {&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr, trackEvent});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 

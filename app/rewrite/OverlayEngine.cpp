@@ -148,7 +148,8 @@ void OverlayEngine::showDiffOverlay(DiffOverlayUpdate update) {
 
   platform::Panels& panels = *services_.panels;
   const bool compositing = panels.hasCompositingManager();
-  auto* view = new ReviewPlaceholderView(*diffViewModel_, compositing);
+  QWidget* view = services_.makeReviewView ? services_.makeReviewView(*diffViewModel_, compositing)
+                                           : new ReviewPlaceholderView(*diffViewModel_, compositing);
   if (view->layout()) view->layout()->activate();
   const std::optional<platform::ScreenInfo> screen = screenForPointer();
   const QSizeF size = OverlayGeometry::preferredReviewSize(QSizeF(view->sizeHint()), screen);

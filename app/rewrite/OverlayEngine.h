@@ -22,7 +22,6 @@ class QWidget;
 
 namespace zq {
 
-class ReviewPlaceholderView;
 class NoSelectionView;
 class MenuBarFocusOverlayView;
 
@@ -150,7 +149,7 @@ class OverlayEngine : public QObject {
   OverlayWindowPtr<OverlayPanel> diffWindow_;
   std::unique_ptr<DiffOverlayViewModel> diffViewModel_;
   std::optional<QUuid> diffWindowId_;
-  QPointer<ReviewPlaceholderView> diffHostingController_;
+  QPointer<QWidget> diffHostingController_;
   OverlayWindowPtr<OverlayPanel> noSelectionWindow_;
   QPointer<NoSelectionView> noSelectionHostingController_;
   platform::WorkItemRef noSelectionTimer_;

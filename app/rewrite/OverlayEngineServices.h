@@ -3,7 +3,11 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace zq {
+
+class DiffOverlayViewModel;
 namespace ax {
 class System;
 }
@@ -30,6 +34,9 @@ struct OverlayEngineServices {
   // The shell's step after every review-window update: close the status menu, dismiss the
   // submenus, hide the activity window with the reason "diffOverlayPresent".
   std::function<void()> reviewWindowPresented;
+  // Builds the review window's content for a new model; translucent tells whether the desktop
+  // composites window alpha. Unset, a plain title-and-status view stands in.
+  std::function<QWidget*(DiffOverlayViewModel& model, bool translucent)> makeReviewView;
   // Hides the hover-help bubble.
   std::function<void()> hideHoverHelp;
   // Developer trace of the review window's placement; empty leaves it off.

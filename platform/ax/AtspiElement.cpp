@@ -220,7 +220,17 @@ std::variant<Error, ToolkitText> AtspiElement::readText() const {
   GError* error = nullptr;
   // One method call for the whole text (-1: to the end).
   gchar* raw = atspi_text_get_text(text, 0, -1, &error);
-  if (failed(error) || !raw) {
+  bool unanswered = failed(error);
+  if (!unanswered && raw && !*raw) {
+    // GTK 4's single-line fields answer "to the end" with nothing: ask for the counted length.
+    const gint count = atspi_text_get_character_count(text, &error);
+    if (!failed(error) && count > 0) {
+      g_free(raw);
+      raw = atspi_text_get_text(text, 0, count, &error);
+      unanswered = failed(error);
+    }
+  }
+  if (unanswered || !raw) {
     g_free(raw);
     g_object_unref(text);
     return Error::CannotComplete;
@@ -435,6 +445,20 @@ Result AtspiElement::copyParameterizedAttributeValue(const QString& attribute, c
   return Result::failure(Error::ParameterizedAttributeUnsupported);
 }
 
+namespace {
+
+// Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes. This goes
+// by the toolkit, whatever unit its offsets turned out to have.
+bool insertAt(AtspiEditableText* editable, gint position, const QString& text, TextOffsets::Unit lengthUnit) {
+  const QByteArray utf8 = text.toUtf8();
+  const gint length = lengthUnit == TextOffsets::Unit::Utf16 ? gint(text.size()) : gint(utf8.size());
+  GError* error = nullptr;
+  const bool ok = atspi_editable_text_insert_text(editable, position, utf8.constData(), length, &error);
+  return !failed(error) && ok;
+}
+
+}  // namespace
+
 Error AtspiElement::replaceRange(const ToolkitText& current, int64_t location, int64_t length,
                                  const QString& replacement) {
   const auto start = current.toToolkit(location);
@@ -443,19 +467,27 @@ Error AtspiElement::replaceRange(const ToolkitText& current, int64_t location, i
   AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(accessible_);
   if (!editable) return Error::AttributeUnsupported;
   GError* error = nullptr;
-  bool ok = true;
-  if (*end > *start) ok = atspi_editable_text_delete_text(editable, *start, *end, &error);
-  if (failed(error)) ok = false;
-  if (ok && !replacement.isEmpty()) {
-    const QByteArray utf8 = replacement.toUtf8();
-    // Qt takes the length in UTF-16 units (and pads or drops on a wrong one); GTK in bytes. This
-    // goes by the toolkit, whatever unit its offsets turned out to have.
-    const gint insertLength = usualUnit() == TextOffsets::Unit::Utf16 ? replacement.size() : utf8.size();
-    ok = atspi_editable_text_insert_text(editable, *start, utf8.constData(), insertLength, &error);
-    if (failed(error)) ok = false;
+  const TextOffsets::Unit lengthUnit = usualUnit();
+  bool deleted = *end > *start;
+  if (deleted && (!atspi_editable_text_delete_text(editable, *start, *end, &error) || failed(error))) {
+    failed(error);
+    g_object_unref(editable);
+    return Error::CannotComplete;
+  }
+  bool inserted = replacement.isEmpty() || insertAt(editable, *start, replacement, lengthUnit);
+  if (inserted && deleted && !replacement.isEmpty()) {
+    // Hosts that refuse an insertion (a validator, a filter) still answer success: the text
+    // then reads as it was left by the delete.
+    const QString removed = QString(current.text()).remove(location, length);
+    const Result now = text();
+    inserted = !(now.ok() && *now.string() == removed);
+  }
+  if (!inserted && deleted) {
+    // The replacement is all or nothing: the person's text goes back where it was.
+    insertAt(editable, *start, current.text().mid(location, length), lengthUnit);
   }
   g_object_unref(editable);
-  return ok ? Error::Success : Error::CannotComplete;
+  return inserted ? Error::Success : Error::CannotComplete;
 }
 
 Error AtspiElement::writeValue(const QString& newValue) {
@@ -520,7 +552,10 @@ Error AtspiElement::setAttributeValue(const QString& attribute, const Value& val
     const ToolkitText& current = std::get<ToolkitText>(t);
     const Result r = selectedRange(current);
     if (!r.ok()) return r.error;
-    return replaceRange(current, r.range()->location, r.range()->length, *s);
+    const Error written = replaceRange(current, r.range()->location, r.range()->length, *s);
+    // A write that did not happen leaves the selection as it was, for whatever is tried next.
+    if (written == Error::CannotComplete && r.range()->length > 0) selectRange(*r.range());
+    return written;
   }
   if (attribute == Attribute::SelectedTextRange) {
     const Range* range = std::get_if<Range>(&value);

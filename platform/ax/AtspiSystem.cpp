@@ -11,10 +11,14 @@
 #include <QGuiApplication>
 #include <QWindow>
 
+#include <QElapsedTimer>
+
 #include "platform/ax/AtspiElement.h"
-#include "platform/ax/GErrorResult.h"
+#include "platform/ax/AtspiFocusWalk.h"
 #include "platform/ax/AtspiSystemWide.h"
+#include "platform/ax/GErrorResult.h"
 #include "platform/ax/QtAccessibleElement.h"
+#include "platform/foundation/LogLine.h"
 
 namespace zq::ax {
 namespace {
@@ -40,12 +44,24 @@ const QString kBusPath = QStringLiteral("/org/a11y/bus");
 const QString kStatusInterface = QStringLiteral("org.a11y.Status");
 const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
+// libatspi's set-up runs once per process, and after a failed one every further libatspi call
+// ends the process ("Couldn't connect to accessibility bus"): remember the outcome here.
+enum class ProcessConnection { untried, connected, unavailable };
+ProcessConnection processConnection = ProcessConnection::untried;
+
 }  // namespace
 
 const QString AtspiSystem::kTrustGuidance = QStringLiteral(
     "Accessibility is now turned on for this session. Applications built with Qt that were already "
     "running must be restarted before their text can be read. Chromium and Electron applications "
     "must be started with --force-renderer-accessibility.");
+
+const QString AtspiSystem::kNoAccessibilityBusGuidance = QStringLiteral(
+    "This session has no accessibility service, so Zenquill cannot read other applications' text "
+    "directly and copies the selection instead. Install at-spi2-core and log in again to turn it on.");
+
+const QString AtspiSystem::kBusUnavailableLine = QStringLiteral(
+    "[ZQ-Mac][AX] Accessibility bus unavailable; other applications' text is read through the clipboard");
 
 AtspiSystem::AtspiSystem() : AtspiSystem(Options{}) {}
 
@@ -59,14 +75,25 @@ AtspiSystem::~AtspiSystem() {
   }
 }
 
-bool AtspiSystem::ensureConnected() {
+bool AtspiSystem::connect() {
   if (connected_) return true;
   if (connectFailed_) return false;
-  if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") && qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS")) {
+  bool available =
+      processConnection != ProcessConnection::unavailable &&
+      (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || !qEnvironmentVariableIsEmpty("AT_SPI_BUS_ADDRESS"));
+  if (available) {
+    // 0: connected now; 1: set up earlier in this process, and it holds unless that failed.
+    const int status = atspi_init();
+    available = status == 0 || (status == 1 && processConnection != ProcessConnection::unavailable);
+    processConnection = available ? ProcessConnection::connected : ProcessConnection::unavailable;
+  }
+  if (!available) {
     connectFailed_ = true;
+    static bool logged = false;
+    if (!logged) logLine(kBusUnavailableLine);
+    logged = true;
     return false;
   }
-  atspi_init();
   atspi_set_timeout(static_cast<gint>(kCallTimeout.count()), static_cast<gint>(kStartupTimeout.count()));
   listener_ = atspi_event_listener_new(&AtspiSystem::onFocusEvent, this, nullptr);
   GError* error = nullptr;
@@ -110,59 +137,18 @@ AtspiAccessible* AtspiSystem::validatedCachedFocus(std::optional<int64_t> active
   return cachedFocus_;
 }
 
-AtspiAccessible* AtspiSystem::findFocused(AtspiAccessible* node, int depth, int& budget) {
-  if (--budget < 0 || depth > kMaxWalkDepth) return nullptr;
-  if (depth > 0) {
-    AtspiStateSet* set = atspi_accessible_get_state_set(node);
-    if (!set) return nullptr;
-    const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-    const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
-    const bool active = atspi_state_set_contains(set, ATSPI_STATE_ACTIVE);
-    g_object_unref(set);
-    if (focused) return static_cast<AtspiAccessible*>(g_object_ref(node));
-    if (!showing) return nullptr;
-    // Only the active top-level window of an application holds the focus.
-    if (depth == 1 && !active) return nullptr;
-  }
-  GError* error = nullptr;
-  const gint count = atspi_accessible_get_child_count(node, &error);
-  if (failed(error)) return nullptr;
-  for (gint i = 0; i < count && budget > 0; ++i) {
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &error);
-    if (failed(error) || !child) {
-      if (child) g_object_unref(child);
-      continue;
-    }
-    AtspiAccessible* found = findFocused(child, depth + 1, budget);
-    g_object_unref(child);
-    if (found) return found;
-  }
-  return nullptr;
-}
-
 AtspiAccessible* AtspiSystem::walkForFocus(std::optional<int64_t> activePid) {
-  AtspiAccessible* desktop = atspi_get_desktop(0);
-  if (!desktop) return nullptr;
-  GError* error = nullptr;
-  const gint count = atspi_accessible_get_child_count(desktop, &error);
-  AtspiAccessible* found = nullptr;
-  int budget = kMaxWalkNodes;
-  const int64_t ownPid = QCoreApplication::applicationPid();
-  for (gint i = 0; !failed(error) && i < count && !found && budget > 0; ++i) {
-    AtspiAccessible* app = atspi_accessible_get_child_at_index(desktop, i, &error);
-    if (!app) continue;
-    const int64_t pid = processOf(app);
-    if (pid != ownPid && (!activePid || pid == *activePid)) found = findFocused(app, 0, budget);
-    g_object_unref(app);
-  }
-  failed(error);
-  g_object_unref(desktop);
-  return found;
+  // The walk's own monotonic clock: its bound is real time spent blocked on other processes.
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  AtspiFocusWalk walk({kMaxWalkNodes, kMaxWalkDepth, kMaxWalkTime},
+                      [clock] { return std::chrono::milliseconds(clock->elapsed()); });
+  return walk.run(activePid, QCoreApplication::applicationPid());
 }
 
 Result AtspiSystem::focusedElement() {
   if (ElementRef own = ownFocusedElement()) return Result{Error::Success, own};
-  if (!ensureConnected()) return Result::failure(Error::APIDisabled);
+  if (!connect()) return Result::failure(Error::APIDisabled);
   const std::optional<int64_t> activePid = options_.activeProcess ? options_.activeProcess() : std::nullopt;
   if (activePid && *activePid == QCoreApplication::applicationPid()) {
     // Our own window is active but nothing in it has the focus.
@@ -184,7 +170,7 @@ ElementRef AtspiSystem::applicationElement(int64_t pid) {
   if (pid <= 0) return nullptr;
   if (pid == QCoreApplication::applicationPid())
     return QtAccessibleElement::make(QAccessible::queryAccessibleInterface(qApp));
-  if (!ensureConnected()) return nullptr;
+  if (!connect()) return nullptr;
   AtspiAccessible* desktop = atspi_get_desktop(0);
   if (!desktop) return nullptr;
   GError* error = nullptr;
@@ -224,13 +210,22 @@ Error AtspiSystem::setFocusedApplication(const Value& value) {
 
 bool AtspiSystem::isTrusted(bool prompt) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) return false;
-  QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath, kPropertiesInterface, QStringLiteral("Get"));
-  get << kStatusInterface << QStringLiteral("IsEnabled");
-  const QDBusMessage reply = bus.call(get, QDBus::Block, static_cast<int>(kStatusCallTimeout.count()));
+  QDBusMessage reply;
+  if (bus.isConnected()) {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(kBusService, kBusPath, kPropertiesInterface, QStringLiteral("Get"));
+    get << kStatusInterface << QStringLiteral("IsEnabled");
+    reply = bus.call(get, QDBus::Block, static_cast<int>(kStatusCallTimeout.count()));
+  }
+  if (reply.type() != QDBusMessage::ReplyMessage) {
+    // No accessibility service to ask, or to turn on.
+    if (prompt && options_.presentGuidance) options_.presentGuidance(kNoAccessibilityBusGuidance);
+    return false;
+  }
   bool enabled = false;
-  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-    enabled = reply.arguments().first().value<QDBusVariant>().variant().toBool();
+  if (!reply.arguments().isEmpty()) enabled = reply.arguments().first().value<QDBusVariant>().variant().toBool();
+  // Switched on, but this process cannot reach the bus: nothing can be read.
+  if (enabled && !connect()) return false;
   if (enabled || !prompt) return enabled;
   QDBusMessage set = QDBusMessage::createMethodCall(kBusService, kBusPath, kPropertiesInterface, QStringLiteral("Set"));
   set << kStatusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));

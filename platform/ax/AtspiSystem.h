@@ -27,13 +27,20 @@ class AtspiSystem final : public System {
   // Requests to an application we saw only moments ago; libatspi otherwise lets them wait much
   // longer, and a host that hangs right after it appeared must not freeze us either.
   static constexpr std::chrono::milliseconds kStartupTimeout{250};
-  // Bounds of the walk for the focused element.
+  // Bounds of the walk for the focused element: nodes visited (a request that fails counts as
+  // one), depth, and time. The walk runs on the main thread, so a slow but answering application
+  // must not keep it there longer than a moment.
   static constexpr int kMaxWalkNodes = 3000;
   static constexpr int kMaxWalkDepth = 40;
+  static constexpr std::chrono::milliseconds kMaxWalkTime{300};
   // Waiting for the session bus's answer about the accessibility switch.
   static constexpr std::chrono::milliseconds kStatusCallTimeout{500};
   // What the person needs to know after the switch was turned on.
   static const QString kTrustGuidance;
+  // What the person needs to know when the session has no accessibility service at all.
+  static const QString kNoAccessibilityBusGuidance;
+  // Logged once per process when the accessibility bus cannot be reached.
+  static const QString kBusUnavailableLine;
 
   struct Options {
     // The process whose window is active (from the window manager); empty when unknown.
@@ -54,6 +61,11 @@ class AtspiSystem final : public System {
   ElementRef applicationElement(int64_t pid) override;
   bool isTrusted(bool prompt) override;
 
+  // Connects to the accessibility bus once and starts listening for focus changes. Without a
+  // bus (no at-spi2-core, a container, a session bus without it) answers false for good: every
+  // read then answers Error::APIDisabled and the trust check false, and one line is logged.
+  bool connect();
+
   // The element with the keyboard focus, or the error that explains why there is none.
   Result focusedElement();
   // The application element of the active window's process.
@@ -61,11 +73,11 @@ class AtspiSystem final : public System {
   Error setFocusedApplication(const Value& value);
 
  private:
-  bool ensureConnected();
+  class FocusWalk;
+
   ElementRef ownFocusedElement() const;
   AtspiAccessible* validatedCachedFocus(std::optional<int64_t> activePid);
   AtspiAccessible* walkForFocus(std::optional<int64_t> activePid);
-  AtspiAccessible* findFocused(AtspiAccessible* node, int depth, int& budget);
   void forgetCachedFocus();
   static void onFocusEvent(AtspiEvent* event, void* self);
 

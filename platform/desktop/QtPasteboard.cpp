@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/desktop/X11SelectionReader.h"
+#include "platform/foundation/LogLine.h"
+
 namespace zq::platform {
 
 namespace {
@@ -27,10 +30,16 @@ std::optional<QString> textOf(const QMimeData* data) {
 
 QtPasteboard::QtPasteboard(QObject* parent) : QtPasteboard(OwnerLookup{}, parent) {}
 
-QtPasteboard::QtPasteboard(OwnerLookup primaryOwner, QObject* parent)
+QtPasteboard::QtPasteboard(OwnerLookup primaryOwner, QObject* parent, Scheduler* scheduler)
     : QObject(parent), clipboard_(QGuiApplication::clipboard()), primaryOwner_(std::move(primaryOwner)) {
   connect(clipboard_, &QClipboard::dataChanged, this, [this] { ++changeCount_; });
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    reader_ = std::make_unique<X11SelectionReader>(scheduler);
+    if (!reader_->isConnected()) reader_.reset();
+  }
 }
+
+QtPasteboard::~QtPasteboard() = default;
 
 std::optional<QString> QtPasteboard::string() { return textOf(clipboard_->mimeData(QClipboard::Clipboard)); }
 
@@ -59,6 +68,13 @@ void QtPasteboard::setString(const QString& text) {
 }
 
 Pasteboard::Contents QtPasteboard::contents() {
+  if (reader_ && !clipboard_->ownsClipboard()) {
+    const X11SelectionReader::Outcome read =
+        reader_->read("CLIPBOARD", {kSaveFormatTimeout, kSaveTimeout, kSaveMaxBytes});
+    for (const X11SelectionReader::LeftOut& left : read.leftOut)
+      logLine(QStringLiteral("[ZQ-Mac][Clipboard] save left out format=%1 reason=%2").arg(left.mimeType, left.reason));
+    return read.contents;
+  }
   Contents saved;
   const QMimeData* data = clipboard_->mimeData(QClipboard::Clipboard);
   if (!data) return saved;

@@ -3,12 +3,19 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
 
+#include "platform/x11/VirtualKeyTable.h"
+
 // X11 last: it defines None, Bool, Status and friends.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
+// Raw events are all this file reads of the core key events; Qt's QEvent::KeyPress is meant below.
+#undef KeyPress
 
 namespace zq::platform {
 
@@ -25,6 +32,45 @@ bool overOwnWindow(QPointF position) {
   return false;
 }
 
+constexpr uint64_t kShiftFlag = 0x20000;
+constexpr uint64_t kControlFlag = 0x40000;
+constexpr uint64_t kOptionFlag = 0x80000;
+constexpr uint64_t kCommandFlag = 0x100000;
+
+// The flag a modifier key stands for (Super is command, Alt option); 0 for other keys.
+uint64_t modifierFlagOfKeysym(KeySym keysym) {
+  switch (keysym) {
+    case XK_Shift_L:
+    case XK_Shift_R:
+      return kShiftFlag;
+    case XK_Control_L:
+    case XK_Control_R:
+      return kControlFlag;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R:
+      return kOptionFlag;
+    case XK_Super_L:
+    case XK_Super_R:
+      return kCommandFlag;
+    default:
+      return 0;
+  }
+}
+
+uint64_t modifierFlagsOf(Qt::KeyboardModifiers modifiers) {
+  uint64_t flags = 0;
+  if (modifiers & Qt::ShiftModifier) flags |= kShiftFlag;
+  if (modifiers & Qt::ControlModifier) flags |= kControlFlag;
+  if (modifiers & Qt::AltModifier) flags |= kOptionFlag;
+  if (modifiers & Qt::MetaModifier) flags |= kCommandFlag;  // Qt's name for Super on X11
+  return flags;
+}
+
+// Whether one of our windows has the keyboard: its keys reach the local monitors then.
+bool ownWindowHasKeyboard() { return QGuiApplication::focusWindow() != nullptr; }
+
 }  // namespace
 
 X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent) {
@@ -39,10 +85,21 @@ X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent) {
   if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) return;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
   XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
   XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
   XFlush(display_);
   xiOpcode_ = opcode;
+  // Modifiers already held when we start are known only from the key state, once; from then on
+  // they are followed from the raw events.
+  char keys[32] = {};
+  XQueryKeymap(display_, keys);
+  for (unsigned keycode = 8; keycode < 256; ++keycode) {
+    if (!(keys[keycode / 8] & (1 << (keycode % 8)))) continue;
+    const uint64_t flag = modifierFlagOfKeysym(XkbKeycodeToKeysym(display_, KeyCode(keycode), 0, 0));
+    if (flag) heldModifiers_.insert({keycode, flag});
+  }
   notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
 }
@@ -54,11 +111,21 @@ X11InputMonitor::~X11InputMonitor() {
 }
 
 InputMonitor::Token X11InputMonitor::addGlobalMouseDownMonitor(GlobalHandler handler) {
-  return handlers_.addGlobal(std::move(handler));
+  return mice_.addGlobal(std::move(handler));
 }
 
 InputMonitor::Token X11InputMonitor::addLocalMouseDownMonitor(LocalHandler handler) {
-  Token token = handlers_.addLocal(std::move(handler));
+  Token token = mice_.addLocal(std::move(handler));
+  updateFilter();
+  return token;
+}
+
+InputMonitor::Token X11InputMonitor::addGlobalKeyDownMonitor(GlobalKeyHandler handler) {
+  return keys_.addGlobal(std::move(handler));
+}
+
+InputMonitor::Token X11InputMonitor::addLocalKeyDownMonitor(LocalKeyHandler handler) {
+  Token token = keys_.addLocal(std::move(handler));
   updateFilter();
   return token;
 }
@@ -77,17 +144,53 @@ void X11InputMonitor::drainEvents() {
     XGenericEventCookie* cookie = &event.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != xiOpcode_) continue;
     if (!XGetEventData(display_, cookie)) continue;
-    int button = 0;
-    if (cookie->evtype == XI_RawButtonPress) button = static_cast<XIRawEvent*>(cookie->data)->detail;
+    const int type = cookie->evtype;
+    const int detail = static_cast<XIRawEvent*>(cookie->data)->detail;
     XFreeEventData(display_, cookie);
-    if (button != kLeftButton && button != kRightButton) continue;
+    if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+      rawKey(type == XI_RawKeyPress, unsigned(detail));
+      continue;
+    }
+    if (type != XI_RawButtonPress || (detail != kLeftButton && detail != kRightButton)) continue;
     const QPointF position = QCursor::pos();
     if (overOwnWindow(position)) continue;
-    handlers_.dispatchGlobal(MouseDown{button == kRightButton, position, nullptr});
+    mice_.dispatchGlobal(MouseDown{detail == kRightButton, position, nullptr});
   }
 }
 
+void X11InputMonitor::rawKey(bool press, unsigned keycode) {
+  // The key's unshifted symbol names it whatever modifiers are held.
+  const KeySym keysym = XkbKeycodeToKeysym(display_, KeyCode(keycode), 0, 0);
+  if (const uint64_t flag = modifierFlagOfKeysym(keysym)) {
+    if (press) {
+      heldModifiers_.insert({keycode, flag});
+    } else {
+      heldModifiers_.erase({keycode, flag});
+    }
+    return;
+  }
+  if (!press || keys_.globalCount() == 0 || ownWindowHasKeyboard()) return;
+  const std::optional<uint16_t> keyCode = VirtualKeyTable::keyCode(uint32_t(keysym));
+  if (!keyCode) return;
+  keys_.dispatchGlobal(KeyDown{*keyCode, heldModifierFlags(), nullptr});
+}
+
+uint64_t X11InputMonitor::heldModifierFlags() const {
+  uint64_t flags = 0;
+  for (const auto& [keycode, flag] : heldModifiers_) flags |= flag;
+  return flags;
+}
+
 bool X11InputMonitor::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    // Like presses, each key reaches the filter for its QWindow and again for the focus widget.
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window || keys_.localCount() == 0) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const std::optional<uint16_t> keyCode = VirtualKeyTable::keyCode(key->nativeVirtualKey());
+    if (!keyCode) return false;
+    return keys_.dispatchLocal(KeyDown{*keyCode, modifierFlagsOf(key->modifiers()), window});
+  }
   if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::NonClientAreaMouseButtonPress) {
     return false;
   }
@@ -96,8 +199,8 @@ bool X11InputMonitor::eventFilter(QObject* watched, QEvent* event) {
   if (!window) return false;
   auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton) return false;
-  if (handlers_.localCount() == 0) return false;
-  return handlers_.dispatchLocal(MouseDown{mouse->button() == Qt::RightButton, mouse->globalPosition(), window});
+  if (mice_.localCount() == 0) return false;
+  return mice_.dispatchLocal(MouseDown{mouse->button() == Qt::RightButton, mouse->globalPosition(), window});
 }
 
 }  // namespace zq::platform

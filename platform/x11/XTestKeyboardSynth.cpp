@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11KeyTranslation.h"
 
 // X11 headers last: they define None, Bool and KeyPress.
@@ -9,6 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -69,6 +71,11 @@ uint64_t flagForModifierKeysym(uint32_t keysym) {
 XTestKeyboardSynth::XTestKeyboardSynth() : XTestKeyboardSynth(Options{}) {}
 
 XTestKeyboardSynth::XTestKeyboardSynth(Options options) : options_(std::move(options)) {
+  scheduler_ = options_.scheduler;
+  if (!scheduler_) {
+    ownScheduler_ = std::make_unique<QtScheduler>();
+    scheduler_ = ownScheduler_.get();
+  }
   display_ = XOpenDisplay(nullptr);
   if (!display_) return;
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -77,6 +84,10 @@ XTestKeyboardSynth::XTestKeyboardSynth(Options options) : options_(std::move(opt
     display_ = nullptr;
     return;
   }
+  int xiEvent = 0, xiError = 0, xiMajor = 2, xiMinor = 0;
+  if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &xiEvent, &xiError) == False ||
+      XIQueryVersion(display_, &xiMajor, &xiMinor) != Success)
+    xiOpcode_ = -1;
   XDisplayKeycodes(display_, &minKeycode_, &maxKeycode_);
   loadKeyboardMapping();
   // Spare keycodes carry no symbol at all; the highest ones are the least likely to exist on a
@@ -134,15 +145,26 @@ std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::strokeForKeysym
   }
   if (keycode == 0) {
     // Every spare is in use: the least recently used one gets the new character once the target
-    // has had time to read what it carried.
-    XSync(display_, False);
-    std::this_thread::sleep_for(kSpareKeycodeReuseSettle);
+    // has read the key events that used its old one (it translates them with the keymap it
+    // holds when it reads them). The loop keeps serving meanwhile.
     keycode = borrowOrder_.takeFirst();
     borrowed_.remove(borrowed_.key(keycode));
+    const auto lastUse = spareLastUse_.constFind(keycode);
+    if (lastUse != spareLastUse_.cend() && *lastUse > hostReadUpTo_) {
+      const Millis asked = scheduler_->now();
+      if (!hostIgnoresPings_ && pingHost(kHostReadTimeout)) {
+        hostReadUpTo_ = asked;
+      } else {
+        // A host that does not answer pings gets a fixed while instead.
+        hostIgnoresPings_ = true;
+        const Millis since = scheduler_->now() - *lastUse;
+        if (since < kSpareKeycodeReuseSettle) waitOnLoop(kSpareKeycodeReuseSettle - since);
+      }
+    }
   }
   KeySym syms[2] = {KeySym(keysym), KeySym(keysym)};
+  // No round trip: the server applies the change before the key events that follow it.
   XChangeKeyboardMapping(display_, int(keycode), 2, syms, 1);
-  XSync(display_, False);
   borrowed_.insert(keysym, keycode);
   borrowOrder_.append(keycode);
   return KeyStroke{keycode, false};
@@ -159,12 +181,152 @@ void XTestKeyboardSynth::restoreSpareKeycodes() {
   XFlush(display_);
 }
 
+unsigned long XTestKeyboardSynth::activeWindow() {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), 0,
+                         1, False, XA_WINDOW, &type, &format, &count, &remaining, &data) != Success ||
+      !data)
+    return 0;
+  const Window active = count == 1 && format == 32 ? *reinterpret_cast<Window*>(data) : 0;
+  XFree(data);
+  return active;
+}
+
+bool XTestKeyboardSynth::pingHost(Millis timeout) {
+  // The window manager's ping: a toolkit answers it from the same queue as its key events, so
+  // the answer means every key event sent before the ping has been read.
+  const Window target = activeWindow();
+  if (!target) return false;
+  const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display_, "_NET_WM_PING", False);
+  Atom* supported = nullptr;
+  int count = 0;
+  bool pingable = false;
+  if (XGetWMProtocols(display_, target, &supported, &count)) {
+    for (int i = 0; i < count; ++i) pingable = pingable || supported[i] == ping;
+    XFree(supported);
+  }
+  if (!pingable) return false;
+  const Window root = DefaultRootWindow(display_);
+  XSelectInput(display_, root, SubstructureNotifyMask);
+  const long serial = ++pingSerial_;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = target;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(ping);
+  event.xclient.data.l[1] = serial;
+  event.xclient.data.l[2] = long(target);
+  XSendEvent(display_, target, False, NoEventMask, &event);
+  XFlush(display_);
+  bool answered = false;
+  const Millis until = scheduler_->now() + timeout;
+  while (true) {
+    drainEvents([&](const XEvent& e) {
+      answered =
+          answered || (e.type == ClientMessage && e.xclient.window == root && e.xclient.message_type == protocols &&
+                       e.xclient.data.l[0] == long(ping) && e.xclient.data.l[1] == serial);
+    });
+    if (answered || scheduler_->now() >= until) break;
+    scheduler_->spinFor(kPingPollStep);
+  }
+  XSelectInput(display_, root, NoEventMask);
+  XFlush(display_);
+  return answered;
+}
+
+void XTestKeyboardSynth::drainEvents(const std::function<void(const XEvent&)>& each) {
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type == GenericEvent && cookie->extension == xiOpcode_ && XGetEventData(display_, cookie)) {
+      const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+      if (watching_ && raw->evtype == XI_RawKeyPress) ++seenPresses_[unsigned(raw->detail)];
+      if (watching_ && raw->evtype == XI_RawKeyRelease) ++seenReleases_[unsigned(raw->detail)];
+      XFreeEventData(display_, cookie);
+      continue;
+    }
+    if (each) each(event);
+  }
+}
+
+void XTestKeyboardSynth::stopRestoreTimer() { restoreTimer_.stop(); }
+
+void XTestKeyboardSynth::startRestoreTimer() {
+  if (!borrowOrder_.isEmpty()) restoreTimer_.start();
+}
+
+void XTestKeyboardSynth::waitOnLoop(Millis duration) {
+  XFlush(display_);
+  const Millis until = scheduler_->now() + duration;
+  for (Millis left = duration; left > Millis(0); left = until - scheduler_->now())
+    scheduler_->spinFor(std::min(left, kWaitStep));
+}
+
 unsigned XTestKeyboardSynth::keycodeForKeysym(uint32_t keysym) {
   return unsigned(XKeysymToKeycode(display_, KeySym(keysym)));
 }
 
 void XTestKeyboardSynth::fakeKey(unsigned keycode, bool down) {
+  if (down) {
+    if (const auto released = lastRelease_.constFind(keycode); released != lastRelease_.cend()) {
+      const Millis since = scheduler_->now() - *released;
+      // The clock counts whole milliseconds: a reading of the gap itself may be less than it.
+      if (options_.repeatedKeyGap > Millis(0) && since <= options_.repeatedKeyGap)
+        waitOnLoop(std::max(options_.repeatedKeyGap - since, Millis(1)));
+    }
+    if (spareKeycodes_.contains(keycode)) spareLastUse_.insert(keycode, scheduler_->now());
+  }
   XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+  if (!down) lastRelease_.insert(keycode, scheduler_->now());
+  if (watching_) ++(down ? sentPresses_ : sentReleases_)[keycode];
+}
+
+void XTestKeyboardSynth::watchKeys(bool on) {
+  if (xiOpcode_ < 0 || watching_ == on) return;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  if (on) {
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+  }
+  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  XSync(display_, False);
+  // Nothing else reads this connection: drop what waited on it (keymap notices, raw events).
+  watching_ = false;
+  drainEvents({});
+  sentPresses_.clear();
+  sentReleases_.clear();
+  seenPresses_.clear();
+  seenReleases_.clear();
+  watching_ = on;
+}
+
+QList<unsigned> XTestKeyboardSynth::stillHeldByPerson(const QList<unsigned>& released) {
+  if (released.isEmpty()) return {};
+  if (!watching_) return {};  // cannot tell: leaving a key up is the harmless mistake
+  // Every raw key event up to here, ours and the person's, is on this connection after a sync.
+  XSync(display_, False);
+  drainEvents({});
+  char keys[kKeymapBytes] = {};
+  XQueryKeymap(display_, keys);
+  QList<unsigned> held;
+  for (unsigned keycode : released) {
+    // Beyond our own events: the person's. They held the key when typing began, so it is still
+    // held unless they let go more often than they pressed again.
+    const int personPresses = seenPresses_.value(keycode) - sentPresses_.value(keycode);
+    const int personReleases = seenReleases_.value(keycode) - sentReleases_.value(keycode);
+    if (personReleases > 0 && personPresses < personReleases) continue;
+    // Still down (our release did not take, or they pressed it anew): nothing to press.
+    if (keys[keycode / 8] & (1 << (keycode % 8))) continue;
+    held.append(keycode);
+  }
+  return held;
 }
 
 QList<unsigned> XTestKeyboardSynth::releaseHeldModifiers() {
@@ -227,6 +389,8 @@ KeyboardSynth::FrontChords XTestKeyboardSynth::frontChords() {
 
 bool XTestKeyboardSynth::typeText(const QString& text) {
   bool all = true;
+  hostIgnoresPings_ = false;
+  watchKeys(true);
   const QList<unsigned> held = releaseHeldModifiers();
   const unsigned shiftKeycode = keycodeForKeysym(XK_Shift_L);
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -248,14 +412,22 @@ bool XTestKeyboardSynth::typeText(const QString& text) {
     fakeKey(stroke->keycode, false);
     if (stroke->shift && shiftKeycode) fakeKey(shiftKeycode, false);
   }
-  pressAgain(held);
+  pressAgain(stillHeldByPerson(held));
+  watchKeys(false);
   XFlush(display_);
-  if (!borrowOrder_.isEmpty()) restoreTimer_.start();
   return all;
 }
 
 bool XTestKeyboardSynth::post(const Event& event) {
   if (!display_) return false;
+  // A borrowed keycode must not lose its character while the target may still read it.
+  stopRestoreTimer();
+  const bool posted = postEvent(event);
+  startRestoreTimer();
+  return posted;
+}
+
+bool XTestKeyboardSynth::postEvent(const Event& event) {
   loadKeyboardMapping();
   if (event.keyDown && !event.text.isEmpty()) return typeText(event.text);
 
@@ -295,7 +467,6 @@ bool XTestKeyboardSynth::post(const Event& event) {
   for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it) fakeKey(*it, false);
   pressAgain(held);
   XFlush(display_);
-  if (!borrowOrder_.isEmpty()) restoreTimer_.start();
   return true;
 }
 

@@ -5,10 +5,13 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
+#include "platform/foundation/Scheduler.h"
 #include "platform/x11/KeyboardSynth.h"
 
 typedef struct _XDisplay Display;
+typedef union _XEvent XEvent;
 
 namespace zq::platform {
 
@@ -16,22 +19,39 @@ namespace zq::platform {
 // - Keys are translated by X11KeyTranslation; terminals (by the active window's WM_CLASS unless
 //   the owner supplies its own test) get Ctrl+Shift+C/V, the xterm family no copy keystroke and
 //   Shift+Insert to paste.
-// - Modifiers the person still holds are released around each synthetic key press and pressed
-//   again afterwards, so a hot key's Shift does not turn Ctrl+V into Ctrl+Shift+V.
+// - Modifiers the person still holds are released around each synthetic key press, so a hot
+//   key's Shift does not turn Ctrl+V into Ctrl+Shift+V. Afterwards only what the person still
+//   holds is pressed again: a modifier they let go of meanwhile stays up.
 // - Text is typed code point by code point; a character the keymap lacks is typed by mapping it
-//   onto a spare keycode. The spare keycodes go back to empty a while after the last use, once
-//   the target has read the changed keymap.
+//   onto one of the spare keycodes in turn. A spare gets a new character only once the target had
+//   time to read its last one; that wait, like every wait here, serves the event loop. The spare
+//   keycodes go back to empty a while after the last use.
+// - A key is never pressed again within kRepeatedKeyGap of its release: applications that read
+//   raw key events take such a press for the same one and drop a doubled letter.
 class XTestKeyboardSynth final : public KeyboardSynth {
  public:
+  // How long a borrowed spare keycode keeps its character after the last use.
+  static constexpr std::chrono::milliseconds kSpareKeycodeRestoreDelay{500};
+  // Before a spare keycode is given another character, the target must have read the key events
+  // that used the first one: we ping it and wait at most this long for the answer...
+  static constexpr std::chrono::milliseconds kHostReadTimeout{1000};
+  // ...or, from a target that does not answer pings, wait this long after the last use.
+  static constexpr std::chrono::milliseconds kSpareKeycodeReuseSettle{100};
+  // Steps of the event loop while the ping's answer is awaited.
+  static constexpr std::chrono::milliseconds kPingPollStep{1};
+  // Between the release of a key and the next press of the same key (the default of the option).
+  static constexpr std::chrono::milliseconds kRepeatedKeyGap{1};
+  // Steps of the event loop while a wait lasts.
+  static constexpr std::chrono::milliseconds kWaitStep{5};
+
   struct Options {
     // How the application in front copies and pastes; empty: judge by the active window.
     std::function<FrontChords()> frontChords;
+    // Waits serve this loop; empty: a Qt event loop of our own.
+    Scheduler* scheduler = nullptr;
+    // Between the release of a key and the next press of the same key.
+    Millis repeatedKeyGap = kRepeatedKeyGap;
   };
-  // How long a borrowed spare keycode keeps its character after the last use.
-  static constexpr std::chrono::milliseconds kSpareKeycodeRestoreDelay{500};
-  // Before a spare keycode is given another character, the target must have read the first one.
-  static constexpr std::chrono::milliseconds kSpareKeycodeReuseSettle{100};
-
   XTestKeyboardSynth();
   explicit XTestKeyboardSynth(Options options);
   ~XTestKeyboardSynth() override;
@@ -48,6 +68,8 @@ class XTestKeyboardSynth final : public KeyboardSynth {
 
   // Gives every borrowed spare keycode back at once.
   void restoreSpareKeycodes();
+  // How many keycodes can carry characters the keymap lacks.
+  qsizetype spareKeycodeCount() const { return spareKeycodes_.size(); }
 
  private:
   struct KeyStroke {
@@ -60,7 +82,20 @@ class XTestKeyboardSynth final : public KeyboardSynth {
   QList<unsigned> releaseHeldModifiers();
   void pressAgain(const QList<unsigned>& keycodes);
   void fakeKey(unsigned keycode, bool down);
+  bool postEvent(const Event& event);
   bool typeText(const QString& text);
+  void waitOnLoop(Millis duration);
+  unsigned long activeWindow();
+  // Whether the application in front answered a ping within the time-out.
+  bool pingHost(Millis timeout);
+  // Reads every event waiting on this connection: raw key events are counted while watching,
+  // the others handed to `each`.
+  void drainEvents(const std::function<void(const XEvent&)>& each);
+  // Raw key events of this connection, to tell the person's releases from ours while typing.
+  void watchKeys(bool on);
+  QList<unsigned> stillHeldByPerson(const QList<unsigned>& released);
+  void stopRestoreTimer();
+  void startRestoreTimer();
 
   Options options_;
   Display* display_ = nullptr;
@@ -69,9 +104,22 @@ class XTestKeyboardSynth final : public KeyboardSynth {
   int keysymsPerKeycode_ = 0;
   QList<uint32_t> mapping_;  // core keyboard mapping, keysymsPerKeycode_ entries per keycode
   QList<unsigned> spareKeycodes_;
-  QHash<uint32_t, unsigned> borrowed_;  // keysym -> spare keycode carrying it
-  QList<unsigned> borrowOrder_;         // least recently borrowed first
-  QSet<unsigned> heldByUs_;             // keys whose key-down we posted without a key-up yet
+  QHash<uint32_t, unsigned> borrowed_;    // keysym -> spare keycode carrying it
+  QList<unsigned> borrowOrder_;           // least recently borrowed first
+  QSet<unsigned> heldByUs_;               // keys whose key-down we posted without a key-up yet
+  QHash<unsigned, Millis> spareLastUse_;  // spare keycode -> when it was last pressed
+  QHash<unsigned, Millis> lastRelease_;   // keycode -> when we last released it
+  int xiOpcode_ = -1;                     // the input extension's major opcode; -1 without XI 2
+  bool watching_ = false;
+  QHash<unsigned, int> sentPresses_;  // while watching: key events we sent, per keycode
+  QHash<unsigned, int> sentReleases_;
+  QHash<unsigned, int> seenPresses_;  // while watching: raw key events seen, ours and the person's
+  QHash<unsigned, int> seenReleases_;
+  Millis hostReadUpTo_{-1};  // key presses up to this time have been read by the target
+  bool hostIgnoresPings_ = false;
+  long pingSerial_ = 0;
+  std::unique_ptr<Scheduler> ownScheduler_;
+  Scheduler* scheduler_ = nullptr;
   QTimer restoreTimer_;
 };
 

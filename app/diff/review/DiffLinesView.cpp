@@ -144,10 +144,13 @@ void DiffLinesView::rebuild() {
       }
     }
     rowsLayout_->addWidget(row);
+    // A child made under a shown parent stays hidden until a queued show; a layout counts only
+    // shown rows, so the height measured below would leave the new rows out.
+    row->show();
   }
   refreshLooks();
   updateGeometry();
-  resizeEvent(nullptr);
+  relayout();
 }
 
 void DiffLinesView::refreshLooks() {
@@ -170,8 +173,13 @@ int DiffLinesView::heightForWidth(int width) const { return rowsLayout_->totalHe
 
 QSize DiffLinesView::sizeHint() const { return rowsLayout_->totalSizeHint(); }
 
-void DiffLinesView::resizeEvent(QResizeEvent*) {
+void DiffLinesView::resizeEvent(QResizeEvent*) { relayout(); }
+
+void DiffLinesView::relayout() {
   rows_->setGeometry(0, 0, width(), std::max(height(), heightForWidth(width())));
+  // Place the rows now rather than on the next turn, so a rebuild never shows them at the
+  // geometry of the rows it replaced.
+  rowsLayout_->activate();
   shimmer_->setGeometry(rect());
   shimmer_->raise();
   reportHeight();

@@ -75,6 +75,7 @@ class DiffLinesView : public QWidget {
 
  private:
   void rebuild();
+  void relayout();
   void refreshLooks();
   void reportHeight();
   QRegion textArea() const;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/actionmenu/TraitStateModel.h"
+#include "app/backend/NetworkStatusMonitor.h"
 #include "app/diff/review/DiffLinesView.h"
 #include "app/diff/review/DiffSegmentActionMenu.h"
 #include "app/diff/review/ReviewActionBar.h"
@@ -44,12 +45,14 @@ QString DiffOverlayView::traitsSummary(const std::set<QString>& selected,
 
 DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services, QWidget* parent)
     : QWidget(parent), model_(&model), services_(std::move(services)), actions_(model, services_.actions) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_TranslucentBackground, services_.translucent);
+  const int outerPadding = services_.translucent ? kOuterPadding : 0;
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kOuterPadding, kOuterPadding, kOuterPadding, kOuterPadding);
+  outer->setContentsMargins(outerPadding, outerPadding, outerPadding, outerPadding);
   card_ = new QWidget(this);
   card_->setMaximumWidth(kMaxCardWidth);
-  outer->addWidget(card_, 0, Qt::AlignTop | Qt::AlignLeft);
+  // The card takes the width it is given, up to its maximum, at the top.
+  outer->addWidget(card_, 0, Qt::AlignTop);
   auto* stack = new QVBoxLayout(card_);
   stack->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   stack->setSpacing(kSectionSpacing);
@@ -98,11 +101,59 @@ DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services,
     connect(services_.traitState, &TraitStateModel::selectedTraitIDsChanged, this, &DiffOverlayView::render);
     connect(services_.traitState, &TraitStateModel::selectedProfessionIDChanged, this, &DiffOverlayView::render);
   }
+  // The removed-text setting is shared: a change made elsewhere shows here too.
+  if (services_.actions.preferences) {
+    connect(services_.actions.preferences, &platform::Preferences::changed, this, [this](const QString& key) {
+      if (key == DiffOverlayActions::kShowRemovedKey) render();
+    });
+  }
+  if (services_.network) {
+    networkOnline_ = !services_.network->isOfflineNow();
+    connect(services_.network, &NetworkStatusMonitor::changed, this, &DiffOverlayView::networkChanged);
+  }
   diffLines_->setLines(model.lines());
   render();
 }
 
-DiffOverlayView::~DiffOverlayView() { dismissSegmentMenu(); }
+DiffOverlayView::~DiffOverlayView() {
+  removeKeyMonitors();
+  dismissSegmentMenu();
+}
+
+void DiffOverlayView::installKeyMonitors() {
+  if (!services_.inputMonitor || localMonitor_ || globalMonitor_) return;
+  QPointer<DiffOverlayView> self(this);
+  // Keys on our own windows: taken when they are a shortcut.
+  localMonitor_ = services_.inputMonitor->addLocalKeyDownMonitor([self](const platform::KeyDown& key) {
+    return self && self->actions_.handleKeyDown(key.keyCode, key.modifierFlags);
+  });
+  // Keys going to other applications: only observed.
+  globalMonitor_ = services_.inputMonitor->addGlobalKeyDownMonitor([self](const platform::KeyDown& key) {
+    if (self) self->actions_.handleKeyDown(key.keyCode, key.modifierFlags);
+  });
+}
+
+void DiffOverlayView::removeKeyMonitors() {
+  localMonitor_.reset();
+  globalMonitor_.reset();
+}
+
+void DiffOverlayView::networkChanged() {
+  const bool online = !services_.network->isOfflineNow();
+  if (networkOnline_ == online) return;
+  networkOnline_ = online;
+  actions_.autoRetryAfterReconnect(online);
+}
+
+void DiffOverlayView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  installKeyMonitors();
+}
+
+void DiffOverlayView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  removeKeyMonitors();
+}
 
 void DiffOverlayView::render() {
   if (!model_) return;
@@ -204,8 +255,9 @@ void DiffOverlayView::paintEvent(QPaintEvent*) {
   const QRectF card = QRectF(card_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(card, kCardCornerRadius, kCardCornerRadius);
-  // Two soft shadows below the card.
+  // Two soft shadows below the card, where the desktop composites them.
   for (const auto& [offset, alpha] : {std::pair{20.0, 0.2 / 8}, std::pair{3.0, 0.1 / 2}}) {
+    if (!services_.translucent) break;
     for (int spread = 1; spread <= 6; ++spread) {
       QPainterPath shadow;
       shadow.addRoundedRect(card.translated(0, offset * spread / 6).adjusted(-spread, -spread, spread, spread),

@@ -10,12 +10,14 @@
 
 #include "app/diff/review/DiffOverlayActions.h"
 #include "app/preferences/DesiredWritingTrait.h"
+#include "platform/desktop/InputMonitor.h"
 
 class QScrollArea;
 
 namespace zq {
 
 class DiffLinesView;
+class NetworkStatusMonitor;
 class DiffSegmentActionMenu;
 class ReviewActionBar;
 class ReviewStatusBox;
@@ -43,6 +45,13 @@ class DiffOverlayView : public QWidget {
   struct Services {
     DiffOverlayActions::Services actions;
     TraitStateModel* traitState = nullptr;
+    // The two shortcuts while the view is shown; none leaves them off.
+    platform::InputMonitor* inputMonitor = nullptr;
+    // The automatic retry when the network returns; none leaves it off.
+    NetworkStatusMonitor* network = nullptr;
+    // Whether the desktop composites window alpha; without it there is no room for shadows and
+    // the card fills the window.
+    bool translucent = true;
     // The visible traits, most used first for the current application.
     std::function<std::vector<DesiredWritingTrait>()> orderedTraits;
     // The label of a profession id (the store's selection when the id is unknown).
@@ -58,6 +67,7 @@ class DiffOverlayView : public QWidget {
   ~DiffOverlayView() override;
 
   DiffOverlayActions& actions() { return actions_; }
+  QWidget* card() const { return card_; }
   ReviewTitleRow* titleRow() const { return titleRow_; }
   ReviewStatusBox* statusBox() const { return statusBox_; }
   QScrollArea* diffArea() const { return diffArea_; }
@@ -70,14 +80,22 @@ class DiffOverlayView : public QWidget {
   void segmentTapped(const DiffSegmentItem& item);
   void dismissSegmentMenu();
 
+  // The shortcut monitors live from the view's appearance to its disappearance.
+  void installKeyMonitors();
+  void removeKeyMonitors();
+  bool hasKeyMonitors() const { return localMonitor_ || globalMonitor_; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void render();
   void linesChanged();
   void setContentHeight(qreal height);
+  void networkChanged();
 
   QPointer<DiffOverlayViewModel> model_;
   Services services_;
@@ -92,6 +110,9 @@ class DiffOverlayView : public QWidget {
   std::optional<QUuid> activeSegmentId_;
   qreal contentHeight_ = 0;
   qreal containerWidth_ = kDefaultContainerWidth;
+  platform::InputMonitor::Token localMonitor_;
+  platform::InputMonitor::Token globalMonitor_;
+  std::optional<bool> networkOnline_;
 };
 
 }  // namespace zq

@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-#include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/QtPrinters.h"
 
@@ -125,9 +124,6 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     delegate.performStartup();
     f.platform.scheduler.runPending();
     f.calls.clear();
-    int dismissals = 0;
-    auto token = f.platform.notifications.addObserver(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
-                                                      [&dismissals](const platform::Notification&) { ++dismissals; });
     StdoutCapture out;
     f.hotKeys.press(kX, kCmdShiftMask);
     f.hotKeys.press(kC, kCmdShiftMask);
@@ -135,7 +131,7 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
     const QStringList lines = out.lines();
     EXPECT_EQ(f.calls.filter(QRegularExpression("^tr")), c.calls);
     EXPECT_TRUE(lines.contains("[ZQ-Mac][Action] Polish Selected Text invoked autoReplace=true"));
-    EXPECT_EQ(dismissals, c.trusted ? 2 : 0);
+    EXPECT_EQ(lines.filter("dismissing all submenus").size(), c.trusted ? 2 : 0) << "the menu closes first";
   }
 }
 

@@ -8,6 +8,8 @@
 
 namespace zq::testsupport {
 
+QString clipboardOwnerProgram() { return QStringLiteral(ZQ_CLIPBOARD_OWNER_HOST); }
+
 bool useSessionDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "xcb");

@@ -18,6 +18,9 @@ inline constexpr std::chrono::milliseconds kFocusTimeout{10000};
 inline constexpr char kQtHostIdentifier[] = "ai.zenquill.test.QtEditor";
 inline constexpr char kGtkHostIdentifier[] = "ai.zenquill.test.GtkEditor";
 
+// The clipboard owner program (clipboard-owner/main.cpp).
+QString clipboardOwnerProgram();
+
 // Makes this test program's own windows and clipboard real ones on the session's display (the
 // test main otherwise runs Qt offscreen). Call before the application object exists, that is from
 // a namespace-scope initializer.

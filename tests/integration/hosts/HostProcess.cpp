@@ -36,6 +36,7 @@ bool HostProcess::start(Toolkit toolkit, const Options& options) {
                            options.multi, "--focus",      options.focus == Field::Multi ? "multi" : "single"};
   if (options.selection)
     arguments << "--select" << QStringLiteral("%1,%2").arg(options.selection->location).arg(options.selection->length);
+  arguments << extraArguments_;
   if (toolkit == Toolkit::Qt) {
     process_.setProgram(QStringLiteral(ZQ_QT_EDITOR_HOST));
     // Qt 6.4 connects straight to a bus named in AT_SPI_BUS_ADDRESS and then never registers
@@ -45,7 +46,8 @@ bool HostProcess::start(Toolkit toolkit, const Options& options) {
     process_.setProcessEnvironment(environment);
   } else {
     process_.setProgram(QStringLiteral("/usr/bin/python3"));
-    arguments.prepend(QStringLiteral(ZQ_GTK_EDITOR_HOST));
+    arguments.prepend(toolkit == Toolkit::Gtk4 ? QStringLiteral(ZQ_GTK4_EDITOR_HOST)
+                                               : QStringLiteral(ZQ_GTK_EDITOR_HOST));
   }
   process_.setArguments(arguments);
   process_.start();

@@ -13,7 +13,7 @@ namespace zq::testsupport {
 // One of our test editors running as its own process. Stopped (and reaped) when destroyed.
 class HostProcess {
  public:
-  enum class Toolkit { Qt, Gtk };
+  enum class Toolkit { Qt, Gtk, Gtk4 };
   enum class Field { Single, Multi };
   // How long a host may take to show its window.
   static constexpr std::chrono::milliseconds kStartTimeout{15000};
@@ -30,15 +30,20 @@ class HostProcess {
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
+  // Further arguments of the host program (see its usage line), for the next start.
+  void setExtraArguments(const QStringList& arguments) { extraArguments_ = arguments; }
   // Starts the host and waits until it reports its window shown.
   bool start(Toolkit toolkit, const Options& options);
   qint64 pid() const { return process_.processId(); }
   QString errorOutput();
 
-  static const char* name(Toolkit toolkit) { return toolkit == Toolkit::Qt ? "Qt" : "GTK"; }
+  static const char* name(Toolkit toolkit) {
+    return toolkit == Toolkit::Qt ? "Qt" : toolkit == Toolkit::Gtk ? "GTK" : "GTK4";
+  }
 
  private:
   QProcess process_;
+  QStringList extraArguments_;
 };
 
 // Serves the event loop until the predicate holds or the time-out passes (integration tests

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 # A small GTK 3 text editor for integration tests: a single-line and a multi-line field.
 #   gtk-editor.py [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
-# The selection is in UTF-16 units (as the tests count) and applies to the focused field.
+#                 [--refuse TEXT] [--copy-delay MS]
+# The selection is in UTF-16 units (as the tests count) and applies to the focused field. With
+# --refuse, both fields refuse every insertion that contains TEXT (as a validating field would).
+# With --copy-delay, the single-line field puts a copied selection on the clipboard MS later.
 # Prints "ready" once the window is shown.
 import argparse
 import sys
@@ -9,7 +12,8 @@ import sys
 import gi
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gio, GLib, Gtk  # noqa: E402
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, Gio, GLib, Gtk  # noqa: E402
 
 APPLICATION_ID = "ai.zenquill.test.GtkEditor"
 
@@ -29,6 +33,8 @@ def main():
     parser.add_argument("--multi", default="")
     parser.add_argument("--focus", default="single", choices=["single", "multi"])
     parser.add_argument("--select", default="")
+    parser.add_argument("--refuse", default="")
+    parser.add_argument("--copy-delay", type=int, default=0)
     args = parser.parse_args()
 
     app = Gtk.Application(application_id=APPLICATION_ID)
@@ -46,6 +52,28 @@ def main():
         scroller = Gtk.ScrolledWindow()
         scroller.set_vexpand(True)
         scroller.add(view)
+        if args.refuse:
+            def refuse(editable, text, *rest):
+                if args.refuse in text:
+                    editable.stop_emission_by_name("insert-text")
+
+            single.connect("insert-text", refuse)
+            view.get_buffer().connect("insert-text", lambda buffer, where, text, length: refuse(buffer, text))
+        if args.copy_delay:
+            def late_copy(entry):
+                entry.stop_emission_by_name("copy-clipboard")
+                bounds = entry.get_selection_bounds()
+                if not bounds:
+                    return
+                text = entry.get_chars(*bounds)
+
+                def copy():
+                    Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(text, -1)
+                    return False
+
+                GLib.timeout_add(args.copy_delay, copy)
+
+            single.connect("copy-clipboard", late_copy)
         box.pack_start(single, False, False, 0)
         box.pack_start(scroller, True, True, 0)
         window.add(box)

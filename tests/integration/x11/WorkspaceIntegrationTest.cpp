@@ -119,7 +119,9 @@ TEST_F(WorkspaceTest, SwitchFollowedByAFrontmostQueryIsStillAnnounced) {
 
   EXPECT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, std::chrono::milliseconds(1000)))
       << "the switch was never announced";
-  if (!spy.isEmpty()) EXPECT_EQ(spy.last().at(0).value<RunningApplication>().processIdentifier, qt.pid());
+  if (!spy.isEmpty()) {
+    EXPECT_EQ(spy.last().at(0).value<RunningApplication>().processIdentifier, qt.pid());
+  }
 }
 
 TEST_F(WorkspaceTest, OpensProgramsByArgumentVectorWithoutAShell) {

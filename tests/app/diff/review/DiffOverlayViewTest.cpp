@@ -89,15 +89,37 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   EXPECT_FALSE(view->statusBox()->isVisible());
   EXPECT_TRUE(view->diffArea()->isVisible());
   EXPECT_TRUE(view->actionBar()->applyButton()->isEnabled());
-  EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural +1");  // a card narrower than 500
+  // The card fills the window inside its 60 margins: between 500 and 600 wide here, room for
+  // two trait names.
+  EXPECT_EQ(view->card()->width(), view->width() - 2 * DiffOverlayView::kOuterPadding);
+  ASSERT_EQ(DiffOverlayView::maxShownTraits(view->card()->width()), 2);
+  EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural, Friendly");
   EXPECT_GE(view->diffArea()->height(), 40);
   testsupport::Screenshots::save(*view, "review-window-review");
+  const int reviewDiffHeight = view->diffArea()->height();
+  const int reviewTitleY = view->titleRow()->y();
+  // Rows stacked top to bottom without overlap, each as tall as its pieces.
+  auto expectRowsStacked = [&](const char* when) {
+    int bottom = 0;
+    for (DiffSegmentView* piece : view->diffLines()->segmentViews()) {
+      const QRect inLines(piece->mapTo(view->diffLines(), QPoint(0, 0)), piece->size());
+      EXPECT_GE(inLines.height(), piece->sizeHint().height()) << when;
+      bottom = std::max(bottom, inLines.bottom());
+    }
+    EXPECT_LE(bottom, view->diffArea()->height()) << when;
+  };
+  expectRowsStacked("review");
 
   platform.preferences.setBool("zq.diff.showStrikethroughs", false);
   view->actions().toggleShowRemoved();
   view->actions().toggleShowRemoved();
   testsupport::Screenshots::save(*view, "review-window-removed-hidden");
-  platform.preferences.setBool("zq.diff.showStrikethroughs", true);
+  EXPECT_LT(view->diffArea()->height(), reviewDiffHeight);
+  view->actions().toggleShowRemoved();
+  QApplication::processEvents();
+  EXPECT_EQ(view->diffArea()->height(), reviewDiffHeight);
+  expectRowsStacked("removed shown again");
+  testsupport::Screenshots::save(*view, "review-window-removed-shown-again");
 
   model.setIsContentLoading(true);
   view->actions().copyButtonAction();
@@ -107,6 +129,10 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   view->actions().apply();
   EXPECT_EQ(view->actionBar()->applyButton()->text(), "Applying...");
   EXPECT_FALSE(view->actionBar()->applyButton()->isEnabled());
+  // Toggled rows are laid out again: the loading picture keeps the review's geometry.
+  EXPECT_EQ(view->diffArea()->height(), reviewDiffHeight);
+  EXPECT_EQ(view->titleRow()->y(), reviewTitleY);
+  expectRowsStacked("loading");
   testsupport::Screenshots::save(*view, "review-window-loading");
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/foundation/FilePreferences.h"
+#include "tests/support/SessionBusWithoutAccessibility.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ constexpr int kPollIntervalMs = 10;
 const char kStartedLine[] = "[ZQ-Mac] App initialization started (AppDelegate)";
 const char kCompletedLine[] = "[ZQ-Mac] App initialization completed";
 const char kReopenLine[] = "[ZQ-Mac] Reopen requested by another copy";
+const char kNoAccessibilityBusLine[] =
+    "[ZQ-Mac][AX] Accessibility bus unavailable; other applications' text is read through the clipboard";
 
 // Serves this process's event loop until `done` holds or the limit passes.
 bool pollUntil(const std::function<bool()>& done, int limitMs) {
@@ -79,9 +82,8 @@ class SilentBackend {
 // One zenquill process with a home of its own (shared by the copies of one test).
 class Zenquill {
  public:
-  explicit Zenquill(const QString& home) {
+  explicit Zenquill(const QString& home, QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
     process_.setProgram(qEnvironmentVariable("ZQ_BINARY_DIR") + "/app/main/zenquill");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     env.insert("XDG_DATA_HOME", home + "/.local/share");
@@ -121,6 +123,7 @@ class Zenquill {
   bool waitForLine(const QString& line, int limitMs) {
     return pollUntil([&] { return hasLine(line); }, limitMs);
   }
+  bool isRunning() const { return process_.state() == QProcess::Running; }
   bool waitForExit(int limitMs) {
     return pollUntil([&] { return process_.state() == QProcess::NotRunning; }, limitMs);
   }
@@ -177,6 +180,20 @@ TEST_F(ZenquillProcess, SecondCopyHandsOverToTheFirstAndStopsSilently) {
 
   EXPECT_TRUE(first.waitForLine(kReopenLine, kSecondCopyLimitMs)) << first.output().toStdString();
   EXPECT_EQ(first.lines().count(kStartedLine), 1);
+}
+
+TEST_F(ZenquillProcess, StartsAndKeepsRunningWithoutAnAccessibilityBus) {
+  SilentBackend backend;
+  if (!backend.listen()) GTEST_SKIP() << "port " << kDevBackendPort << " is in use";
+  zq::testsupport::SessionBusWithoutAccessibility bus;
+  ASSERT_TRUE(bus.start());
+
+  Zenquill app(home(), bus.environment());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(app.waitForLine(kCompletedLine, kStartupLimitMs)) << app.output().toStdString();
+  QTest::qWait(1000);
+  EXPECT_TRUE(app.isRunning()) << "ended with " << app.exitCode();
+  EXPECT_EQ(app.lines().count(kNoAccessibilityBusLine), 1) << app.output().toStdString();
 }
 
 TEST_F(ZenquillProcess, QuitWaitsForUnsentEventsAtMostThreeSeconds) {

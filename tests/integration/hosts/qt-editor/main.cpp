@@ -1,10 +1,13 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
+//                     [--refuse TEXT]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
+// With --refuse, the single-line field takes back every change that brings in TEXT.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +22,7 @@ int main(int argc, char** argv) {
   parser.addOption({"multi", "multi-line text", "text"});
   parser.addOption({"focus", "field with the focus", "field", "single"});
   parser.addOption({"select", "selection START,LENGTH in UTF-16 units", "range"});
+  parser.addOption({"refuse", "text the single-line field refuses", "text"});
   parser.process(app);
 
   QWidget window;
@@ -28,6 +32,18 @@ int main(int argc, char** argv) {
   single->setAccessibleName(QStringLiteral("single"));
   auto* multi = new QPlainTextEdit(parser.value("multi"));
   multi->setAccessibleName(QStringLiteral("multi"));
+  const QString refused = parser.value("refuse");
+  if (!refused.isEmpty()) {
+    auto* accepted = new QString(single->text());
+    QObject::connect(single, &QLineEdit::textChanged, single, [single, refused, accepted](const QString& text) {
+      if (!text.contains(refused)) {
+        *accepted = text;
+        return;
+      }
+      const QSignalBlocker blocker(single);
+      single->setText(*accepted);
+    });
+  }
   layout->addWidget(single);
   layout->addWidget(multi);
   window.resize(480, 240);

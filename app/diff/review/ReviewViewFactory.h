@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "app/shell/UsageEventReporter.h"
+
+class QWidget;
+
+namespace zq {
+
+class DiffOverlayViewModel;
+class NetworkStatusMonitor;
+namespace platform {
+class Scheduler;
+class Preferences;
+class Pasteboard;
+class NotificationCenter;
+class InputMonitor;
+}  // namespace platform
+
+// Builds the review window's content for the overlay engine: a DiffOverlayView with its actions,
+// shortcuts and automatic retry, owning a trait state model read from the shared writing
+// preferences.
+struct ReviewViewFactory {
+  struct Dependencies {
+    platform::Scheduler* scheduler = nullptr;
+    platform::Preferences* preferences = nullptr;
+    platform::Pasteboard* pasteboard = nullptr;
+    platform::NotificationCenter* notifications = nullptr;
+    platform::InputMonitor* inputMonitor = nullptr;
+    NetworkStatusMonitor* network = nullptr;  // none: the shared monitor
+    UsageEventReporter::TrackEvent trackEvent;
+  };
+  using Factory = std::function<QWidget*(DiffOverlayViewModel& model, bool translucent)>;
+
+  static Factory make(Dependencies dependencies);
+};
+
+}  // namespace zq
