@@ -23,6 +23,7 @@
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
 #include "app/rewrite/RewriteController.h"
+#include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
@@ -159,8 +160,9 @@ int main(int argc, char** argv) {
   overlayServices.workspace = &workspace;
   overlayServices.accessibility = &accessibility;
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
-  overlayServices.makeReviewView = ReviewViewFactory::make(
-      {&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr, trackEvent});
+  overlayServices.makeReviewView =
+      ReviewViewFactory::make({&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr,
+                               trackEvent, &screens, &panels, &workspace});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
@@ -224,6 +226,8 @@ int main(int argc, char** argv) {
   services.focusLogger = &focusLogger;
   services.hotKeyBackend = &hotKeys;
   services.attentionRequest = &attention;
+  services.pasteboard = &pasteboard;
+  services.undoManagerService = &UndoManagerService::shared();
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();
   services.prepareSharedServices = prepareSharedServices;
@@ -234,10 +238,17 @@ int main(int argc, char** argv) {
   services.bundleDisplayName = [](const QString& id) {
     return DesiredWritingTraitStore::shared().bundleDisplayName(id);
   };
+  services.toggleDesiredWritingTrait = [](const QString& id) {
+    DesiredWritingTraitStore::shared().toggleDesiredWritingTrait(id);
+  };
   services.applyTraitStates = [](const QString& id) { DesiredWritingTraitStore::shared().applyTraitStates(id); };
   services.applyProfession = [](const QString& id) { DesiredWritingProfessionStore::shared().applyProfession(id); };
   services.refreshProfessionsCatalog = [] { DesiredWritingProfessionStore::shared().refreshCatalog(); };
   services.trackEvent = trackEvent;
+  services.setLocalTelemetryReportingEnabled = [](bool enabled, const std::optional<QString>& hostBundleId,
+                                                  const std::optional<QString>& hostName) {
+    BackendAPI::shared().setLocalTelemetryReportingEnabled(enabled, hostBundleId, hostName);
+  };
   services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.hasVisibleWindows = hasVisibleWindows;
@@ -254,6 +265,7 @@ int main(int argc, char** argv) {
   services.updateLastTargetApp = [&rewriteController](const platform::RunningApplication& application) {
     rewriteController.updateLastTargetApp(application);
   };
+  services.debugDumpFocusedElement = [&accessibilityService] { accessibilityService.debugDumpFocusedElement(); };
   services.statusMenu.screens = &screens;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();

@@ -1,8 +1,15 @@
 #include "app/shell/AppDelegate.h"
 
+#include <QAction>
+#include <QUrl>
+#include <algorithm>
+
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/actionmenu/MessagingShareService.h"
+#include "app/rewrite/UndoManagerService.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
 #include "platform/x11/Workspace.h"
@@ -25,6 +32,29 @@ namespace {
 
 const char* boolText(bool value) { return value ? "true" : "false"; }
 
+const QString kStatusItemSource = QStringLiteral("status_item");
+const QString kMainSurface = QStringLiteral("action_menu.main");
+const QString kMoreSurface = QStringLiteral("action_menu.more");
+const QString kDeveloperToolsSurface = QStringLiteral("action_menu.more.developer_tools");
+const QString kTooltipsSurface = QStringLiteral("action_menu.more.developer_tools.tooltips");
+const QString kTraitsSurface = QStringLiteral("action_menu.traits");
+const QString kShareSurface = QStringLiteral("action_menu.more.share");
+
+// An absolute address, or nothing when the text does not parse as one.
+std::optional<QUrl> pageAddress(const QString& text) {
+  const QUrl url(text, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty() || url.isRelative()) return std::nullopt;
+  return url;
+}
+
+// The item's represented object when it is text.
+std::optional<QString> representedText(const QAction* sender) {
+  if (!sender) return std::nullopt;
+  const QVariant value = sender->data();
+  if (!value.isValid() || value.typeId() != QMetaType::QString) return std::nullopt;
+  return value.toString();
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
@@ -42,6 +72,11 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
   collaborators.tooltipChainManager = &tooltipChainManager_;
   collaborators.tooltipAnchors = &tooltipAnchors_;
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
+  std::weak_ptr<AppDelegate*> weak = self_;
+  menuHandler_ = std::make_unique<MenuHandler>(*services_.scheduler, [weak]() {
+    if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->closeMenu();
+  });
+  menuHandler_->undoManagerService = services_.undoManagerService;
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -51,6 +86,16 @@ void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
   services_.scheduler->async([weak, work = std::move(work)]() {
     if (std::shared_ptr<AppDelegate*> self = weak.lock()) work(**self);
   });
+}
+
+void AppDelegate::setupStatusItem() {
+  statusMenu_->setupStatusItem();
+  menuHandler_->statusItem = services_.statusMenu.statusItem;
+}
+
+void AppDelegate::closeMenu() {
+  cancelMenuTracking();
+  dismissAllSubmenus();
 }
 
 // ---- Start-up ----
@@ -71,7 +116,7 @@ void AppDelegate::performStartup() {
   setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
-  polishPopoverManager_.start(kPolishPopoverInterval);
+  polishPopoverManager_->start(kPolishPopoverInterval);
   registerNotificationObservers();
   scheduleLaunchFollowUp();
   if (services_.trackEvent) {
@@ -85,27 +130,89 @@ void AppDelegate::performStartup() {
 }
 
 void AppDelegate::fillActionTable() {
-  // Every action holds the delegate weakly; the bodies of the others arrive with the action model.
-  std::weak_ptr<AppDelegate*> weak = self_;
-  auto action = [weak]() {
-    return [weak]() {
-      if (!weak.lock()) return;
+  // Each action holds the delegate weakly and skips the steps that need it once it is gone.
+  using Weak = std::weak_ptr<AppDelegate*>;
+  auto withDelegate = [](const Weak& weak, const std::function<void(AppDelegate&)>& work) {
+    if (std::shared_ptr<AppDelegate*> self = weak.lock()) work(**self);
+  };
+  auto polish = [this, withDelegate](bool autoReplace) {
+    return [weak = Weak(self_), withDelegate, autoReplace]() {
+      withDelegate(weak, [autoReplace](AppDelegate& d) { d.polishSelectedText(autoReplace); });
     };
   };
-  auto polish = [weak](bool autoReplace) {
-    return [weak, autoReplace]() {
-      if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->polishSelectedText(autoReplace);
+  // Kept for no caller: nothing in the application likes or undoes a rewrite from here.
+  auto nothing = []() { return []() {}; };
+  auto tour = [this, withDelegate](TooltipFlow flow) {
+    return [weak = Weak(self_), withDelegate, flow]() {
+      withDelegate(weak, [flow](AppDelegate& d) { d.showTooltipFlow({flow}); });
     };
   };
-  actions_ = ActionMenuActions{polish(false), polish(true), action(), action(), action(), action(), action(), action(),
-                               action(),      action(),     action(), action(), action(), action(), action(), action()};
+
+  ActionMenuActions table;
+  table.onNext = polish(false);
+  table.onInstantRewrite = polish(true);
+  table.onLike = nothing();
+  table.onUndoRewrite = nothing();
+  table.onUndo = nothing();
+  table.onOpenActivityWindow = [weak = Weak(self_), withDelegate]() {
+    logLine("[ZQ-Mac][Action] Open Activity Window invoked");
+    withDelegate(weak, [](AppDelegate& d) {
+      d.closeMenu();
+      d.showActivityWindowActivated();
+    });
+  };
+  // The onboarding manager is shared: it opens even when the delegate has gone.
+  table.onOpenOnboarding = [weak = Weak(self_), withDelegate, onboarding = onboardingManager_]() {
+    logLine("[ZQ-Mac][Action] Open Onboarding invoked");
+    withDelegate(weak, [](AppDelegate& d) { d.closeMenu(); });
+    onboarding->show(1, nullptr);
+  };
+  // The debug dump leaves the menu open, so the person can go on inspecting.
+  table.onDebugAX = [weak = Weak(self_), withDelegate, isTrusted = services_.isAccessibilityTrusted,
+                     dump = services_.debugDumpFocusedElement]() {
+    logLine("[ZQ-Mac][Action] Debug AX invoked");
+    if (!checkAccessibilityTrustWithPrompt(isTrusted)) return;
+    withDelegate(weak, [dump](AppDelegate&) {
+      if (dump) dump();
+    });
+  };
+  table.onOpenBundleIDManagement = [weak = Weak(self_), withDelegate]() {
+    logLine("[ZQ-Mac][Action] Open BundleID Management invoked");
+    withDelegate(weak, [](AppDelegate& d) { d.menuHandler_->openBundleIDManagement(); });
+  };
+  table.onOpenHotkeySettings = [weak = Weak(self_), withDelegate]() {
+    logLine("[ZQ-Mac][Action] Open Hotkey Settings invoked");
+    withDelegate(weak, [](AppDelegate& d) { d.menuHandler_->openHotkeySettings(); });
+  };
+  table.onOpenSendFeedback = [weak = Weak(self_), withDelegate]() {
+    logLine("[ZQ-Mac][Action] Open Send Feedback invoked");
+    withDelegate(weak, [](AppDelegate& d) {
+      d.closeMenu();
+      d.showSendFeedbackWindow(FeedbackCategory::bug);
+    });
+  };
+  table.onShowPostOnboardingTooltips = tour(TooltipFlow::postOnboarding);
+  table.onShowActionMenuTooltips = tour(TooltipFlow::actionMenu);
+  table.onShowOnboardingStep5Tooltips = tour(TooltipFlow::onboardingStep5);
+  table.onShowDesiredWritingTraitsTooltips = tour(TooltipFlow::desiredWritingTraits);
+  // The popover manager is shared: the snooze clears even when the delegate has gone.
+  table.onClearPolishPopoverSnooze = [weak = Weak(self_), withDelegate, popover = polishPopoverManager_]() {
+    logLine("[ZQ-Mac][Action] Clear polish popover snooze");
+    popover->clearSnooze();
+    withDelegate(weak, [](AppDelegate& d) { d.closeMenu(); });
+  };
+  actions_ = std::move(table);
 }
 
 bool AppDelegate::checkAccessibilityTrustWithPrompt() {
-  if (!services_.isAccessibilityTrusted) return false;
-  if (services_.isAccessibilityTrusted(false)) return true;
-  services_.isAccessibilityTrusted(true);
-  return services_.isAccessibilityTrusted(false);
+  return checkAccessibilityTrustWithPrompt(services_.isAccessibilityTrusted);
+}
+
+bool AppDelegate::checkAccessibilityTrustWithPrompt(const std::function<bool(bool prompt)>& isTrusted) {
+  if (!isTrusted) return false;
+  if (isTrusted(false)) return true;
+  isTrusted(true);
+  return isTrusted(false);
 }
 
 void AppDelegate::polishSelectedText(bool autoReplace) {
@@ -144,29 +251,31 @@ void AppDelegate::bindHotkeys() {
 }
 
 bool AppDelegate::isGlobalShortcutBlocked() {
-  if (!onboardingManager_.isActive) {
+  if (!onboardingManager_->isActive) {
     return services_.preferences->boolValue(kGlobalShortcutsPausedKey).value_or(false);
   }
-  const std::optional<int> step = onboardingManager_.currentStep;
-  if (step == kShortcutPracticeStep && onboardingManager_.currentStage == kShortcutPracticeStage) return false;
+  const std::optional<int> step = onboardingManager_->currentStep;
+  if (step == kShortcutPracticeStep && onboardingManager_->currentStage == kShortcutPracticeStage) return false;
   if (step == kFirstPolishStep) return false;
-  runOnMain([](AppDelegate& delegate) { delegate.onboardingManager_.refocus(); });
+  runOnMain([](AppDelegate& delegate) { delegate.onboardingManager_->refocus(); });
   return true;
 }
 
 bool AppDelegate::isOnboardingShortcutPractice() const {
-  return onboardingManager_.isActive && onboardingManager_.currentStep == kShortcutPracticeStep &&
-         onboardingManager_.currentStage == kShortcutPracticeStage;
+  return onboardingManager_->isActive && onboardingManager_->currentStep == kShortcutPracticeStep &&
+         onboardingManager_->currentStage == kShortcutPracticeStage;
 }
 
 std::function<ActionMenuState()> AppDelegate::hotkeyActionState() const {
   std::weak_ptr<AppDelegate*> weak = self_;
   return [weak]() {
-    if (!weak.lock()) return ActionMenuState{};
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    if (!self) return ActionMenuState{};
     ActionMenuState state;
     state.canNext = true;
     state.canLike = true;
-    state.canUndo = false;  // nothing can be undone until an undo service exists
+    const UndoManagerService* undo = (*self)->menuHandler_->undoManagerService;
+    state.canUndo = undo && !undo->undoStack.isEmpty();
     return state;
   };
 }
@@ -204,7 +313,7 @@ void AppDelegate::runLaunchFollowUp() {
     postOnboardingTooltipWorkItem_->cancel();
     postOnboardingTooltipWorkItem_.reset();
   }
-  onboardingManager_.show(1, []() {});
+  onboardingManager_->show(1, []() {});
 }
 
 void AppDelegate::showActivityWindowActivated() {
@@ -303,7 +412,7 @@ void AppDelegate::registerNotificationObservers() {
 void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplication& application) {
   const QString& bundleID = application.bundleIdentifier;
   if (!application.isValid() || bundleID.isEmpty()) return;
-  const bool onboardingActive = onboardingManager_.isActive;
+  const bool onboardingActive = onboardingManager_->isActive;
   if (bundleID == services_.mainBundleIdentifier && !onboardingActive) return;
   logLine(QStringLiteral("[ZQ-Mac] Frontmost app changed to: ") + bundleID + QStringLiteral(" (Onboarding: ") +
           boolText(onboardingActive) + QStringLiteral(")"));
@@ -325,29 +434,223 @@ void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplic
 }
 
 // ---- Menu item handlers ----
-// Each item reaches its handler here; what the handlers do arrives with the menu actions.
+// Each sends its usage event first, then acts; the pause toggle stores and checks first, and the
+// telemetry toggle leaves its event to the telemetry setter.
 
-void AppDelegate::handlePolishSelectedText(QAction*) {}
-void AppDelegate::handleFastPolish(QAction*) {}
-void AppDelegate::handleOpenSendFeedback(QAction*) {}
-void AppDelegate::handleOpenActivityWindow(QAction*) {}
-void AppDelegate::handleOpenHotkeySettings(QAction*) {}
-void AppDelegate::handleOpenPrivacyPolicy(QAction*) {}
-void AppDelegate::handleOpenTerms(QAction*) {}
-void AppDelegate::handleQuitApp(QAction*) {}
-void AppDelegate::handleOpenOnboarding(QAction*) {}
-void AppDelegate::handleOpenBundleIDManagement(QAction*) {}
-void AppDelegate::handleDebugAX(QAction*) {}
-void AppDelegate::handleClearPolishPopupSnooze(QAction*) {}
-void AppDelegate::handleShowPostOnboardingTooltips(QAction*) {}
-void AppDelegate::handleShowActionMenuTooltips(QAction*) {}
-void AppDelegate::handleShowOnboardingStep5Tooltips(QAction*) {}
-void AppDelegate::handleShowDesiredWritingTraitsTooltips(QAction*) {}
-void AppDelegate::handleToggleTrait(QAction*) {}
-void AppDelegate::handleToggleGlobalShortcuts(QAction*) {}
-void AppDelegate::handleToggleLocalTelemetryReporting(QAction*) {}
-void AppDelegate::handleShareDestination(QAction*) {}
-void AppDelegate::handleCopyShareLink(QAction*) {}
+void AppDelegate::sendMenuEvent(const QString& event, const QString& surface, const QString& control,
+                                QMap<QString, QString> extras, const QString& controlType) {
+  extras.insert(QStringLiteral("source"), kStatusItemSource);
+  extras.insert(QStringLiteral("surface"), surface);
+  extras.insert(QStringLiteral("control"), control);
+  extras.insert(QStringLiteral("control_type"), controlType);
+  usageEvents_.send(event, extras);
+}
+
+void AppDelegate::runAction(ActionMenuActions::Action ActionMenuActions::*action) {
+  // Start-up fills the table before the menu exists.
+  if (!actions_) return;
+  const ActionMenuActions::Action& run = (*actions_).*action;
+  if (run) run();
+}
+
+void AppDelegate::openPage(const QString& address) {
+  if (const std::optional<QUrl> url = pageAddress(address)) services_.workspace->openURL(*url);
+}
+
+void AppDelegate::handlePolishSelectedText(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_polish_selected_text_pressed"), kMainSurface,
+                QStringLiteral("polish_selected_text"), {{QStringLiteral("mode"), QStringLiteral("standard")}});
+  runAction(&ActionMenuActions::onNext);
+}
+
+void AppDelegate::handleFastPolish(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_fast_polish_pressed"), kMainSurface, QStringLiteral("fast_polish"),
+                {{QStringLiteral("mode"), QStringLiteral("auto_replace")}});
+  runAction(&ActionMenuActions::onInstantRewrite);
+}
+
+void AppDelegate::handleOpenSendFeedback(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_send_feedback_pressed"), kMoreSurface, QStringLiteral("send_feedback"));
+  runAction(&ActionMenuActions::onOpenSendFeedback);
+}
+
+void AppDelegate::handleOpenActivityWindow(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_activity_window_pressed"), kMoreSurface,
+                QStringLiteral("open_activity_window"));
+  runAction(&ActionMenuActions::onOpenActivityWindow);
+}
+
+void AppDelegate::handleOpenHotkeySettings(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_hotkey_settings_pressed"), kMoreSurface,
+                QStringLiteral("open_hotkey_settings"));
+  runAction(&ActionMenuActions::onOpenHotkeySettings);
+}
+
+void AppDelegate::handleOpenPrivacyPolicy(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_privacy_policy_pressed"), kMoreSurface,
+                QStringLiteral("open_privacy_policy"));
+  openPage(services_.privacyPolicyAddress);
+}
+
+void AppDelegate::handleOpenTerms(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_terms_pressed"), kMoreSurface, QStringLiteral("open_terms"));
+  openPage(services_.termsAddress);
+}
+
+void AppDelegate::handleQuitApp(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_quit_pressed"), kMoreSurface, QStringLiteral("quit_app"));
+  // The hand-shake holds the quit back until queued events, this one included, went out.
+  terminate();
+}
+
+void AppDelegate::handleOpenOnboarding(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_onboarding_pressed"), kDeveloperToolsSurface,
+                QStringLiteral("open_onboarding"));
+  runAction(&ActionMenuActions::onOpenOnboarding);
+}
+
+void AppDelegate::handleOpenBundleIDManagement(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_open_bundleid_strategies_pressed"), kDeveloperToolsSurface,
+                QStringLiteral("open_bundleid_strategies"));
+  runAction(&ActionMenuActions::onOpenBundleIDManagement);
+}
+
+void AppDelegate::handleDebugAX(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_debug_ax_pressed"), kDeveloperToolsSurface, QStringLiteral("debug_ax"));
+  runAction(&ActionMenuActions::onDebugAX);
+}
+
+void AppDelegate::handleClearPolishPopupSnooze(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_clear_polish_popup_snooze_pressed"), kDeveloperToolsSurface,
+                QStringLiteral("clear_polish_popup_snooze"));
+  runAction(&ActionMenuActions::onClearPolishPopoverSnooze);
+}
+
+void AppDelegate::handleShowPostOnboardingTooltips(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_tooltip_flow_pressed"), kTooltipsSurface, QStringLiteral("tooltip_flow"),
+                {{QStringLiteral("flow"), QStringLiteral("post_onboarding")}});
+  runAction(&ActionMenuActions::onShowPostOnboardingTooltips);
+}
+
+void AppDelegate::handleShowActionMenuTooltips(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_tooltip_flow_pressed"), kTooltipsSurface, QStringLiteral("tooltip_flow"),
+                {{QStringLiteral("flow"), QStringLiteral("action_menu")}});
+  runAction(&ActionMenuActions::onShowActionMenuTooltips);
+}
+
+void AppDelegate::handleShowOnboardingStep5Tooltips(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_tooltip_flow_pressed"), kTooltipsSurface, QStringLiteral("tooltip_flow"),
+                {{QStringLiteral("flow"), QStringLiteral("onboarding_step_5")}});
+  runAction(&ActionMenuActions::onShowOnboardingStep5Tooltips);
+}
+
+void AppDelegate::handleShowDesiredWritingTraitsTooltips(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_tooltip_flow_pressed"), kTooltipsSurface, QStringLiteral("tooltip_flow"),
+                {{QStringLiteral("flow"), QStringLiteral("desired_writing_traits")}});
+  runAction(&ActionMenuActions::onShowDesiredWritingTraitsTooltips);
+}
+
+void AppDelegate::handleToggleTrait(QAction* sender) {
+  const std::optional<QString> id = representedText(sender);
+  if (!id) return;
+  const std::vector<StatusMenuServices::Trait> traits = services_.statusMenu.orderedTraits
+                                                            ? services_.statusMenu.orderedTraits()
+                                                            : std::vector<StatusMenuServices::Trait>{};
+  const bool visible = std::any_of(traits.begin(), traits.end(),
+                                   [&](const StatusMenuServices::Trait& trait) { return trait.id == *id; });
+  if (!visible) return;
+  const std::set<QString> desired =
+      services_.statusMenu.desiredTraitIDs ? services_.statusMenu.desiredTraitIDs() : std::set<QString>{};
+  const bool wasOn = desired.count(*id) > 0;
+  sendMenuEvent(QStringLiteral("action_menu_trait_toggled"), kTraitsSurface, QStringLiteral("trait_toggle"),
+                {{QStringLiteral("traitId"), *id},
+                 {QStringLiteral("state"), wasOn ? QStringLiteral("off") : QStringLiteral("on")}});
+  if (services_.toggleDesiredWritingTrait) services_.toggleDesiredWritingTrait(*id);
+  // Runs inside the item's own signal: the rebuild deletes the old items on a later turn.
+  buildActionMenu();
+}
+
+void AppDelegate::handleToggleGlobalShortcuts(QAction* sender) {
+  const bool paused = !services_.preferences->boolValue(kGlobalShortcutsPausedKey).value_or(false);
+  services_.preferences->setBool(kGlobalShortcutsPausedKey, paused);
+  if (sender) sender->setChecked(paused);
+  sendMenuEvent(QStringLiteral("action_menu_shortcuts_pause_toggled"), kDeveloperToolsSurface,
+                QStringLiteral("pause_global_shortcuts"),
+                {{QStringLiteral("state"), paused ? QStringLiteral("on") : QStringLiteral("off")}},
+                QStringLiteral("toggle"));
+}
+
+void AppDelegate::handleToggleLocalTelemetryReporting(QAction* sender) {
+  const auto isEnabled = [this]() {
+    return services_.statusMenu.isTelemetryEnabled && services_.statusMenu.isTelemetryEnabled();
+  };
+  const bool enabled = isEnabled();
+  if (services_.setLocalTelemetryReportingEnabled) {
+    const std::optional<QString> host = services_.resolvedBundleID ? services_.resolvedBundleID() : std::nullopt;
+    const QString name = host && services_.bundleDisplayName ? services_.bundleDisplayName(*host)
+                                                             : UsageEventReporter::kCurrentApplicationName;
+    services_.setLocalTelemetryReportingEnabled(!enabled, host, name);
+  }
+  // Where the setting cannot change, the check simply stays as it was.
+  if (sender) sender->setChecked(isEnabled());
+}
+
+void AppDelegate::handleShareDestination(QAction* sender) {
+  const std::optional<QString> id = representedText(sender);
+  if (!id) return;
+  const std::optional<MessagingShareService::ShareContext> context =
+      MessagingShareService::shareContext(services_.statusMenu.productSiteAddress);
+  if (!context) return;
+  const QList<MessagingShareService::Destination> destinations = services_.statusMenu.shareDestinations
+                                                                     ? services_.statusMenu.shareDestinations()
+                                                                     : QList<MessagingShareService::Destination>{};
+  const auto match = std::find_if(destinations.begin(), destinations.end(),
+                                  [&](const MessagingShareService::Destination& d) { return d.id == *id; });
+  if (match == destinations.end()) return;
+  const MessagingShareService::Destination destination = *match;
+  sendMenuEvent(QStringLiteral("action_menu_share_destination_pressed"), kShareSurface,
+                QStringLiteral("share_destination"), {{QStringLiteral("destination"), destination.id}});
+  copyShareMessageToPasteboard();
+  trackShareFlowStarted(destination.id);
+  // The app link counts only when something opened it; otherwise the web link of the same
+  // destination.
+  if (destination.appURLBuilder) {
+    if (const std::optional<QUrl> appURL = destination.appURLBuilder(*context)) {
+      if (services_.workspace->openURL(*appURL)) return;
+    }
+  }
+  if (destination.webURLBuilder) {
+    if (const std::optional<QUrl> webURL = destination.webURLBuilder(*context)) services_.workspace->openURL(*webURL);
+  }
+}
+
+void AppDelegate::handleCopyShareLink(QAction*) {
+  sendMenuEvent(QStringLiteral("action_menu_share_copy_link_pressed"), kShareSurface,
+                QStringLiteral("share_copy_link"));
+  copyShareMessageToPasteboard();
+  trackShareFlowStarted(QStringLiteral("copy_link"));
+}
+
+void AppDelegate::trackShareFlowStarted(const QString& destination) {
+  usageEvents_.send(QStringLiteral("share_flow_started"), {{QStringLiteral("destination"), destination}});
+}
+
+void AppDelegate::copyShareMessageToPasteboard() {
+  platform::Pasteboard* pasteboard = services_.pasteboard;
+  if (!pasteboard) return;
+  pasteboard->clearContents();
+  const QString& site = services_.statusMenu.productSiteAddress;
+  if (const std::optional<MessagingShareService::ShareContext> context = MessagingShareService::shareContext(site)) {
+    pasteboard->setString(context->shareMessage);
+  } else if (const std::optional<QUrl> url = pageAddress(site)) {
+    pasteboard->setString(url->toString(QUrl::FullyEncoded));
+  }
+}
+
+void AppDelegate::showTooltipFlow(const std::vector<TooltipFlow>& flows) {
+  // The tour runner takes over from here once guided tours exist.
+  shownTooltipFlows_.push_back(flows);
+}
 
 // ---- Windows and reopen ----
 

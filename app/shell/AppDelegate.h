@@ -15,6 +15,7 @@
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/FeedbackCategory.h"
+#include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
@@ -23,6 +24,7 @@
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/shell/TooltipFlow.h"
 #include "app/shell/TooltipManagerStandIn.h"
 #include "app/shell/UsageEventReporter.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -80,7 +82,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void handleActivationRequestFromAnotherCopy();
 
   // The status item and its menu.
-  void setupStatusItem() { statusMenu_->setupStatusItem(); }
+  void setupStatusItem();
   void buildActionMenu() { statusMenu_->buildActionMenu(); }
   // Every part that takes over from the menu closes it first, then cleans up.
   void cancelMenuTracking() { statusMenu_->cancelMenuTracking(); }
@@ -109,6 +111,14 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void handleShareDestination(QAction* sender) override;
   void handleCopyShareLink(QAction* sender) override;
 
+  // "share_flow_started" with the destination's identifier (or "copy_link").
+  void trackShareFlowStarted(const QString& destination);
+  // Replaces the clipboard with the share invitation, or the product site's address when there is
+  // no invitation; an unparsable address leaves the clipboard empty.
+  void copyShareMessageToPasteboard();
+  // Runs the guided tours in order.
+  void showTooltipFlow(const std::vector<TooltipFlow>& flows);
+
   void showSendFeedbackWindow(FeedbackCategory category);
   // What the overlay engine asks of the shell after every review-window update: the status menu
   // and its submenus close and the activity window steps aside ("diffOverlayPresent").
@@ -131,6 +141,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // check (with its prompt), closes the menu and asks the rewrite pipeline for a request.
   void polishSelectedText(bool autoReplace);
   bool checkAccessibilityTrustWithPrompt();
+  // Trusted now; otherwise asks with the prompt and answers whether trust came.
+  static bool checkAccessibilityTrustWithPrompt(const std::function<bool(bool prompt)>& isTrusted);
 
   // What the observer of another application coming forward does on the main thread.
   void handleFrontmostApplicationChange(const platform::RunningApplication& application);
@@ -140,8 +152,14 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
-  OnboardingManagerStandIn& onboardingManager() { return onboardingManager_; }
-  PolishPopoverManagerStandIn& polishPopoverManager() { return polishPopoverManager_; }
+  OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
+  PolishPopoverManagerStandIn& polishPopoverManager() { return *polishPopoverManager_; }
+  // Both outlive the delegate, as the shared managers they stand in for do.
+  std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
+  std::shared_ptr<PolishPopoverManagerStandIn> sharedPolishPopoverManager() const { return polishPopoverManager_; }
+  MenuHandler& menuHandler() { return *menuHandler_; }
+  // The tours asked for so far; the tour runner shows them.
+  const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
@@ -162,6 +180,13 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void handleOnboardingStepChanged(std::optional<int> /*step*/) {}
   // Runs `work` on a later turn of the main loop while this delegate still exists.
   void runOnMain(std::function<void(AppDelegate&)> work);
+  // Closes the status menu and everything it opened.
+  void closeMenu();
+  // A status-menu usage event: "source" "status_item", the item's surface and control, and extras.
+  void sendMenuEvent(const QString& event, const QString& surface, const QString& control,
+                     QMap<QString, QString> extras = {}, const QString& controlType = QStringLiteral("menu_item"));
+  void runAction(ActionMenuActions::Action ActionMenuActions::*action);
+  void openPage(const QString& address);
 
   AppDelegateServices services_;
 
@@ -172,7 +197,9 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
-  OnboardingManagerStandIn onboardingManager_;
+  std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
+  std::unique_ptr<MenuHandler> menuHandler_;
+  std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;
   std::unique_ptr<ActionMenuHotkeyBinder> hotkeyBinder_;
   UsageEventReporter usageEvents_;
@@ -180,7 +207,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   bool isTerminationFlushInProgress_ = false;
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
 
-  PolishPopoverManagerStandIn polishPopoverManager_;
+  std::shared_ptr<PolishPopoverManagerStandIn> polishPopoverManager_ = std::make_shared<PolishPopoverManagerStandIn>();
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

@@ -21,9 +21,11 @@ class NotificationCenter;
 class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
+class Pasteboard;
 }  // namespace platform
 class FocusLogger;
 class HotkeyConfigurationService;
+class UndoManagerService;
 
 // What the application delegate needs from the rest of the program. The composition root wires
 // the shared services; tests wire fakes. A missing function does nothing (or answers nothing).
@@ -38,6 +40,10 @@ struct AppDelegateServices {
   platform::AttentionRequest* attentionRequest = nullptr;
   // Null: the shared configuration, made once start-up has passed the single-instance check.
   HotkeyConfigurationService* hotkeyConfiguration = nullptr;
+  // The person's clipboard, where the share invitation is copied; null: nothing is copied.
+  platform::Pasteboard* pasteboard = nullptr;
+  // The texts replaced by applied rewrites (whether a rewrite can be undone); null: none.
+  UndoManagerService* undoManagerService = nullptr;
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;
@@ -59,6 +65,8 @@ struct AppDelegateServices {
   std::function<QString(const QString& bundleID)> bundleDisplayName;
   std::function<void(const QString& bundleID)> applyTraitStates;
   std::function<void(const QString& bundleID)> applyProfession;
+  // Switches one trait of the desired set and saves the set.
+  std::function<void(const QString& traitID)> toggleDesiredWritingTrait;
   // Starts the professions catalogue refresh; does not wait for it.
   std::function<void()> refreshProfessionsCatalog;
 
@@ -66,6 +74,10 @@ struct AppDelegateServices {
   std::function<void(const QString& event, const QMap<QString, QString>& properties,
                      const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName)>
       trackEvent;
+  // Asks the usage-event pipeline to turn local reporting on or off; it decides whether it may and
+  // reports the change itself. Whether reporting is on is `statusMenu.isTelemetryEnabled`.
+  std::function<void(bool enabled, const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName)>
+      setLocalTelemetryReportingEnabled;
   // The bounded flush of queued usage events at quit.
   std::function<QCoro::Task<void>()> flushUsageEvents;
 
@@ -88,6 +100,13 @@ struct AppDelegateServices {
   std::function<void(bool autoReplace, bool allowClipboard, bool forceClipboard, bool useExistingClipboard)>
       triggerRewrite;
   std::function<void(const platform::RunningApplication& application)> updateLastTargetApp;
+  // Writes the focused element of the frontmost application, its parent and their children to
+  // the log (text as lengths only).
+  std::function<void()> debugDumpFocusedElement;
+
+  // Pages opened from the status menu; an address that does not parse opens nothing.
+  QString privacyPolicyAddress = QString::fromUtf8(platform::BuildInfo::kPrivacyPolicyUrl);
+  QString termsAddress = QString::fromUtf8(platform::BuildInfo::kTermsUrl);
 
   // Registers a handler for "the user session became active"; absent where the session state
   // cannot be watched, and then nothing is registered.

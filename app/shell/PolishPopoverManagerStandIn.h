@@ -14,10 +14,11 @@ class PolishPopoverManagerStandIn {
     startedInterval = interval;
     ++startCount;
   }
-  void clearSnooze() {}
+  void clearSnooze() { ++clearSnoozeCount; }
 
   std::optional<platform::Millis> startedInterval;
   int startCount = 0;
+  int clearSnoozeCount = 0;
 };
 
 }  // namespace zq

@@ -39,7 +39,7 @@ bool FakeWorkspace::activate(qint64 processIdentifier) {
 }
 
 bool FakeWorkspace::openURL(const QUrl& url) {
-  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  if (!url.isValid() || url.scheme().isEmpty() || refusedSchemes_.contains(url.scheme())) return false;
   urls_.append(url);
   return true;
 }

@@ -38,6 +38,8 @@ class FakeWorkspace final : public Workspace {
   QList<QUrl> openedURLs() const { return urls_; }
   QList<QStringList> openedApplications() const { return programs_; }
   QList<DesktopEntry> openedEntries() const { return entries_; }
+  // Links with this scheme are refused (no handler), as an uninstalled application's would be.
+  void refuseScheme(const QString& scheme) { refusedSchemes_ << scheme; }
   // An empty message lets entries start again.
   void setEntryLaunchFailure(QString message) { entryLaunchFailure_ = std::move(message); }
 
@@ -50,6 +52,7 @@ class FakeWorkspace final : public Workspace {
   QList<QStringList> programs_;
   QList<DesktopEntry> entries_;
   QString entryLaunchFailure_;
+  QStringList refusedSchemes_;
 };
 
 }  // namespace zq::platform::testing

@@ -74,7 +74,10 @@ no_user_text_logged() {
 start_backend() {
   "$B/tools/dev-backend/zenquill-dev-backend" --port $PORT > "$H/backend.log" 2>&1 &
   BP=$!
-  wait_for 5 grep -q "listening" "$H/backend.log" || fail "the dev backend did not start: $(cat "$H/backend.log")"
+  wait_for 5 grep -q "listening" "$H/backend.log" && return
+  # The dev environment's port is fixed; another session's backend holds it.
+  grep -q "already in use" "$H/backend.log" && { echo "SKIP: port $PORT is in use"; exit 77; }
+  fail "the dev backend did not start: $(cat "$H/backend.log")"
 }
 
 # --- the case table ---------------------------------------------------------------------------------

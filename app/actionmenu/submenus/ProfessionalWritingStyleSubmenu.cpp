@@ -77,7 +77,8 @@ void ProfessionalWritingStyleSubmenu::selectProfession(const QString& profession
   send(QStringLiteral("action_menu_profession_selected"),
        {{"professionId", professionID}, {"control", "profession_select"}, {"control_type", "row"}});
   state_.selectedProfessionID = professionID;
-  refreshChecks();
+  // Redraws the check marks here and tells the host of the new selection.
+  state_.notifyChanged();
   if (stores_.selectProfession) stores_.selectProfession(professionID, true);
   const std::optional<QString> bundle = stores_.resolvedBundleID ? stores_.resolvedBundleID() : std::nullopt;
   if (!bundle) {

@@ -16,6 +16,8 @@ SubmenuChrome::SubmenuChrome(QWidget* content, int width, QWidget* parent) : QWi
   layout->addWidget(content);
 }
 
+QSize SubmenuChrome::sizeHint() const { return QWidget::sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize()); }
+
 void SubmenuChrome::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

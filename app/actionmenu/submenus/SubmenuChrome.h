@@ -15,6 +15,8 @@ class SubmenuChrome : public QWidget {
 
   SubmenuChrome(QWidget* content, int width, QWidget* parent = nullptr);
   QWidget* content() const { return content_; }
+  // The content's natural height at the fixed width: what the panel fits itself to.
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

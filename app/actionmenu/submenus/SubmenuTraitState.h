@@ -8,7 +8,8 @@ namespace zq {
 
 // What the writing submenus show and change of the review window's trait state: the selected
 // traits and profession, and the name of the application being written in. The review window's
-// model feeds it; changed() re-renders the check marks.
+// model feeds it; changed() re-renders the check marks, and the submenus emit it after a choice so
+// the host sees it at once.
 class SubmenuTraitState : public QObject {
   Q_OBJECT
 

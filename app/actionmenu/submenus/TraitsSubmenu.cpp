@@ -77,7 +77,8 @@ void TraitsSubmenu::toggleTrait(const QString& traitID, bool on) {
   } else {
     state_.selectedTraitIDs.erase(traitID);
   }
-  refreshChecks();
+  // Redraws the check marks here and tells the host of the new selection.
+  state_.notifyChanged();
   if (stores_.saveDesiredWritingTraitIDs) stores_.saveDesiredWritingTraitIDs(state_.selectedTraitIDs, true);
   if (stores_.cacheTraitStatesForActiveBundle) stores_.cacheTraitStatesForActiveBundle();
 }

@@ -8,13 +8,17 @@
 #include <cmath>
 
 #include "app/actionmenu/TraitStateModel.h"
+#include "app/actionmenu/submenus/SubmenuPanel.h"
 #include "app/backend/NetworkStatusMonitor.h"
 #include "app/diff/review/DiffLinesView.h"
+#include "app/diff/review/DiffOverlayControllers.h"
 #include "app/diff/review/DiffSegmentActionMenu.h"
 #include "app/diff/review/ReviewActionBar.h"
+#include "app/diff/review/ReviewMenuPanels.h"
 #include "app/diff/review/ReviewStatusBox.h"
 #include "app/diff/review/ReviewTitleRow.h"
 #include "app/shell/GlassEffectView.h"
+#include "app/shell/StyledButton.h"
 #include "platform/foundation/Preferences.h"
 
 namespace zq {
@@ -79,11 +83,19 @@ DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services,
   column->addWidget(diffArea_);
   stack->addLayout(column);
 
-  actionBar_ = new ReviewActionBar(
-      {[] {}, [] {}, [this] { actions_.refresh(QStringLiteral("review_window_try_again_button_pressed")); },
-       [this] { actions_.refresh(QStringLiteral("review_window_refresh_button_pressed")); },
-       [this] { actions_.apply(); }},
-      card_);
+  controllers_ = new DiffOverlayControllers(services_.submenus, this);
+  if (services_.traitState) {
+    menus_ = new ReviewMenuPanels({controllers_, services_.traitState, &actions_, services_.notifications,
+                                   services_.submenuStores, services_.actions.events},
+                                  this);
+    connect(menus_, &ReviewMenuPanels::panelsChanged, this, &DiffOverlayView::render);
+  }
+  actionBar_ =
+      new ReviewActionBar({[this] { toggleWritingStyleMenu(); }, [this] { toggleTraitsMenu(); },
+                           [this] { actions_.refresh(QStringLiteral("review_window_try_again_button_pressed")); },
+                           [this] { actions_.refresh(QStringLiteral("review_window_refresh_button_pressed")); },
+                           [this] { actions_.apply(); }},
+                          card_);
   stack->addWidget(actionBar_);
 
   connect(diffLines_, &DiffLinesView::contentHeightChanged, this, &DiffOverlayView::setContentHeight);
@@ -117,7 +129,20 @@ DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services,
 
 DiffOverlayView::~DiffOverlayView() {
   removeKeyMonitors();
+  dismissPanels();
+}
+
+void DiffOverlayView::dismissPanels() {
+  if (menus_) menus_->dismissAll();
   dismissSegmentMenu();
+}
+
+void DiffOverlayView::toggleWritingStyleMenu() {
+  if (menus_) menus_->toggleWritingStyleMenu(actionBar_->writingStyleButton());
+}
+
+void DiffOverlayView::toggleTraitsMenu() {
+  if (menus_) menus_->toggleTraitsMenu(actionBar_->traitsButton());
 }
 
 void DiffOverlayView::installKeyMonitors() {
@@ -148,11 +173,18 @@ void DiffOverlayView::networkChanged() {
 void DiffOverlayView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   installKeyMonitors();
+  // The menu buttons show with the view: the application in front and the chosen style may have
+  // changed since it was last shown.
+  if (menus_) {
+    menus_->writingStyleButtonAppeared();
+    menus_->traitsButtonAppeared();
+  }
 }
 
 void DiffOverlayView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   removeKeyMonitors();
+  dismissPanels();
 }
 
 void DiffOverlayView::render() {
@@ -184,6 +216,8 @@ void DiffOverlayView::render() {
   bar.traitsLabel =
       traitsSummary(selected, services_.orderedTraits ? services_.orderedTraits() : std::vector<DesiredWritingTrait>{},
                     maxShownTraits(containerWidth_));
+  bar.writingStyleOpen = menus_ && menus_->isWritingStyleOpen();
+  bar.traitsOpen = menus_ && menus_->isTraitsOpen();
   bar.isRetryableStatus = m.isRetryableStatus();
   bar.isOffline = m.isOffline();
   bar.isApplying = m.isApplying();
@@ -215,28 +249,52 @@ void DiffOverlayView::segmentTapped(const DiffSegmentItem& item) {
     dismissSegmentMenu();
     return;
   }
-  dismissSegmentMenu();
+  showSegmentMenu(item, 0);
+}
+
+void DiffOverlayView::showSegmentMenu(const DiffSegmentItem& item, int attempt) {
+  if (segmentMenuRetry_) segmentMenuRetry_->cancel();
+  segmentMenuRetry_.reset();
+  QPointer<DiffOverlayView> self(this);
   DiffSegmentView* anchor = diffLines_->segmentView(item.id);
-  if (!anchor) return;
+  if (!anchor) {
+    // The piece's row may still be in the making: look again shortly, then give up quietly.
+    if (attempt >= kSegmentMenuLastAttempt) return;
+    segmentMenuRetry_ = services_.actions.scheduler->after(kSegmentMenuRetryDelay, [self, item, attempt] {
+      if (self) self->showSegmentMenu(item, attempt + 1);
+    });
+    return;
+  }
+  // The piece takes its active tint before the panel shows.
   activeSegmentId_ = item.id;
   diffLines_->setActiveSegmentId(item.id);
+  const QString originalText = item.originalChunk.value_or(QString());
   const QUuid id = item.id;
-  QPointer<DiffOverlayView> self(this);
-  auto* menu = new DiffSegmentActionMenu(item.originalChunk.value_or(QString()), [self, id] {
-    if (!self || !self->model_) return;
-    self->model_->replaceWithOriginal(id);
-    self->dismissSegmentMenu();
-  });
-  menu->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-  menu->setAttribute(Qt::WA_ShowWithoutActivating);
-  menu->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
-  segmentMenu_ = menu;
-  menu->show();
+  controllers_->segmentMenu.show(
+      anchor, SubmenuWindowController::kPlacementBelow, 0,
+      [self, originalText, id]() -> QWidget* {
+        return new DiffSegmentActionMenu(originalText, [self, id] {
+          if (!self || !self->model_) return;
+          self->model_->replaceWithOriginal(id);
+          self->controllers_->segmentMenu.dismiss();
+        });
+      },
+      [self] {
+        if (!self) return;
+        self->activeSegmentId_.reset();
+        self->diffLines_->setActiveSegmentId(std::nullopt);
+      });
+}
+
+DiffSegmentActionMenu* DiffOverlayView::segmentMenu() const {
+  SubmenuPanel* panel = controllers_->segmentMenu.window();
+  return panel ? qobject_cast<DiffSegmentActionMenu*>(panel->content()) : nullptr;
 }
 
 void DiffOverlayView::dismissSegmentMenu() {
-  if (segmentMenu_) segmentMenu_->deleteLater();
-  segmentMenu_.clear();
+  if (segmentMenuRetry_) segmentMenuRetry_->cancel();
+  segmentMenuRetry_.reset();
+  if (controllers_) controllers_->segmentMenu.dismiss();
   activeSegmentId_.reset();
   if (diffLines_) diffLines_->setActiveSegmentId(std::nullopt);
 }

@@ -8,6 +8,8 @@
 #include <set>
 #include <vector>
 
+#include "app/actionmenu/submenus/SubmenuServices.h"
+#include "app/actionmenu/submenus/SubmenuStores.h"
 #include "app/diff/review/DiffOverlayActions.h"
 #include "app/preferences/DesiredWritingTrait.h"
 #include "platform/desktop/InputMonitor.h"
@@ -16,7 +18,13 @@ class QScrollArea;
 
 namespace zq {
 
+namespace platform {
+class NotificationCenter;
+}
+
 class DiffLinesView;
+class DiffOverlayControllers;
+class ReviewMenuPanels;
 class NetworkStatusMonitor;
 class DiffSegmentActionMenu;
 class ReviewActionBar;
@@ -41,6 +49,9 @@ class DiffOverlayView : public QWidget {
   static constexpr qreal kMaxDiffHeight = 500;
   static constexpr qreal kHeightTolerance = 0.5;
   static constexpr qreal kDefaultContainerWidth = 480;
+  // A clicked piece that has not been laid out yet is looked for again this often, this many times.
+  static constexpr platform::Millis kSegmentMenuRetryDelay{30};
+  static constexpr int kSegmentMenuLastAttempt = 8;
 
   struct Services {
     DiffOverlayActions::Services actions;
@@ -56,6 +67,12 @@ class DiffOverlayView : public QWidget {
     std::function<std::vector<DesiredWritingTrait>()> orderedTraits;
     // The label of a profession id (the store's selection when the id is unknown).
     std::function<QString(const QString& professionID)> professionLabel;
+    // The submenu panels: the two menus of the action bar and the segment panel.
+    SubmenuServices submenus;
+    // What the writing menus read and store; with a trait state they open, else they do nothing.
+    SubmenuStores submenuStores;
+    // Where "OpenSendFeedback" goes; none drops the menus' suggestions.
+    platform::NotificationCenter* notifications = nullptr;
   };
 
   static qreal diffAreaHeight(qreal contentHeight);
@@ -73,12 +90,21 @@ class DiffOverlayView : public QWidget {
   QScrollArea* diffArea() const { return diffArea_; }
   DiffLinesView* diffLines() const { return diffLines_; }
   ReviewActionBar* actionBar() const { return actionBar_; }
-  DiffSegmentActionMenu* segmentMenu() const { return segmentMenu_; }
+  DiffOverlayControllers& controllers() const { return *controllers_; }
+  ReviewMenuPanels* menuPanels() const { return menus_; }
+  // The shown segment panel's content, if one is open.
+  DiffSegmentActionMenu* segmentMenu() const;
   qreal contentHeight() const { return contentHeight_; }
 
   // Clicking an added piece: opens its menu, or closes it on a second click.
   void segmentTapped(const DiffSegmentItem& item);
+  void showSegmentMenu(const DiffSegmentItem& item, int attempt);
   void dismissSegmentMenu();
+  std::optional<QUuid> activeSegmentId() const { return activeSegmentId_; }
+
+  // The action bar's menu buttons.
+  void toggleWritingStyleMenu();
+  void toggleTraitsMenu();
 
   // The shortcut monitors live from the view's appearance to its disappearance.
   void installKeyMonitors();
@@ -93,6 +119,7 @@ class DiffOverlayView : public QWidget {
 
  private:
   void render();
+  void dismissPanels();
   void linesChanged();
   void setContentHeight(qreal height);
   void networkChanged();
@@ -106,7 +133,9 @@ class DiffOverlayView : public QWidget {
   QScrollArea* diffArea_ = nullptr;
   DiffLinesView* diffLines_ = nullptr;
   ReviewActionBar* actionBar_ = nullptr;
-  QPointer<DiffSegmentActionMenu> segmentMenu_;
+  DiffOverlayControllers* controllers_ = nullptr;
+  ReviewMenuPanels* menus_ = nullptr;
+  platform::WorkItemRef segmentMenuRetry_;
   std::optional<QUuid> activeSegmentId_;
   qreal contentHeight_ = 0;
   qreal containerWidth_ = kDefaultContainerWidth;

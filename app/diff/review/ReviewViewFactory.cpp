@@ -38,6 +38,10 @@ ReviewViewFactory::Factory ReviewViewFactory::make(Dependencies dependencies) {
     services.translucent = translucent;
     services.orderedTraits = [] { return DesiredWritingTraitStore::shared().orderedTraits(); };
     services.professionLabel = professionLabel;
+    services.submenus = {dependencies.scheduler, dependencies.screens, dependencies.panels, dependencies.inputMonitor,
+                         dependencies.workspace};
+    services.submenuStores = SubmenuStores::shared();
+    services.notifications = dependencies.notifications;
     auto* view = new DiffOverlayView(model, std::move(services));
     // The view owns its trait state for as long as it exists.
     traitState->setParent(view);

@@ -16,11 +16,14 @@ class Preferences;
 class Pasteboard;
 class NotificationCenter;
 class InputMonitor;
+class Screens;
+class Panels;
+class Workspace;
 }  // namespace platform
 
 // Builds the review window's content for the overlay engine: a DiffOverlayView with its actions,
-// shortcuts and automatic retry, owning a trait state model read from the shared writing
-// preferences.
+// shortcuts, automatic retry and submenu panels, owning a trait state model read from the shared
+// writing preferences.
 struct ReviewViewFactory {
   struct Dependencies {
     platform::Scheduler* scheduler = nullptr;
@@ -30,6 +33,10 @@ struct ReviewViewFactory {
     platform::InputMonitor* inputMonitor = nullptr;
     NetworkStatusMonitor* network = nullptr;  // none: the shared monitor
     UsageEventReporter::TrackEvent trackEvent;
+    // The submenu panels of the writing menus and the segment panel.
+    platform::Screens* screens = nullptr;
+    platform::Panels* panels = nullptr;
+    platform::Workspace* workspace = nullptr;
   };
   using Factory = std::function<QWidget*(DiffOverlayViewModel& model, bool translucent)>;
 

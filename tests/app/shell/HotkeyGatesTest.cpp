@@ -135,15 +135,29 @@ TEST(HotkeyGates, BothHotKeysPolishAfterTheTrustCheck) {
   }
 }
 
-TEST(HotkeyGates, ActionStateAllowsRewritesOnlyWhileTheDelegateExists) {
-  ShellFixture f;
-  std::function<ActionMenuState()> state;
-  {
-    AppDelegate delegate(f.services());
-    state = delegate.hotkeyActionState();
-    EXPECT_EQ(state(), (ActionMenuState{true, true, false, false, false, false, false}));
+TEST(HotkeyGates, ActionStateFollowsTheUndoStackWhileTheDelegateExists) {
+  struct Case {
+    const char* name;
+    QStringList undoStack;
+    bool delegateGone;
+    ActionMenuState expected;
+  };
+  const Case cases[] = {
+      {"undo stack empty", {}, false, {true, true, false, false, false, false, false}},
+      {"something replaced", {"earlier text"}, false, {true, true, true, false, false, false, false}},
+      {"delegate gone", {"earlier text"}, true, {}},
+  };
+  for (const Case& c : cases) {
+    ShellFixture f;
+    f.undo.undoStack = c.undoStack;
+    std::function<ActionMenuState()> state;
+    {
+      AppDelegate delegate(f.services());
+      state = delegate.hotkeyActionState();
+      if (!c.delegateGone) EXPECT_EQ(state(), c.expected) << c.name;
+    }
+    if (c.delegateGone) EXPECT_EQ(state(), c.expected) << c.name;
   }
-  EXPECT_EQ(state(), ActionMenuState{});
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakePasteboard.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
@@ -37,6 +39,8 @@ struct ShellFixture {
   platform::testing::FakeHotKeyBackend hotKeys;
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
+  platform::testing::FakePasteboard pasteboard;
+  UndoManagerService undo;
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   QStringList calls;
@@ -63,6 +67,27 @@ struct ShellFixture {
     s.hotKeyBackend = &hotKeys;
     s.attentionRequest = &attention;
     s.statusMenu.statusItem = &statusItem;
+    s.statusMenu.productSiteAddress = siteAddress;
+    s.statusMenu.isTelemetryEnabled = [this] { return telemetryEnabled; };
+    s.statusMenu.orderedTraits = [this] { return traits; };
+    s.statusMenu.desiredTraitIDs = [this] { return desiredTraits; };
+    s.statusMenu.shareDestinations = [this] { return destinations; };
+    s.pasteboard = &pasteboard;
+    s.undoManagerService = &undo;
+    s.privacyPolicyAddress = privacyAddress;
+    s.termsAddress = termsAddress;
+    s.toggleDesiredWritingTrait = [this](const QString& id) {
+      calls << QStringLiteral("toggleTrait ") + id;
+      if (!desiredTraits.erase(id)) desiredTraits.insert(id);
+    };
+    s.setLocalTelemetryReportingEnabled = [this](bool enabled, const std::optional<QString>& hostBundleId,
+                                                 const std::optional<QString>& hostName) {
+      calls << QStringLiteral("setTelemetry %1 %2 %3")
+                   .arg(int(enabled))
+                   .arg(hostBundleId.value_or(QStringLiteral("-")), hostName.value_or(QStringLiteral("-")));
+      if (telemetryChangeAllowed) telemetryEnabled = enabled;
+    };
+    s.debugDumpFocusedElement = [this] { calls << QStringLiteral("debugDump"); };
     if (!hotkeyConfiguration) hotkeyConfiguration = std::make_unique<HotkeyConfigurationService>(platform.preferences);
     s.hotkeyConfiguration = hotkeyConfiguration.get();
     s.mainBundleIdentifier = kOwnBundleID;
@@ -111,6 +136,15 @@ struct ShellFixture {
 
   std::optional<QString> resolved;
   bool trusted = true;
+  QString siteAddress = QStringLiteral("https://zenquill.example/");
+  QString privacyAddress = QStringLiteral("https://zenquill.example/privacy");
+  QString termsAddress = QStringLiteral("https://zenquill.example/terms");
+  bool telemetryEnabled = true;
+  // Whether the telemetry setter lets the setting change (the dev environment does, prod not).
+  bool telemetryChangeAllowed = true;
+  std::vector<StatusMenuServices::Trait> traits;
+  std::set<QString> desiredTraits;
+  QList<MessagingShareService::Destination> destinations;
   std::optional<platform::RunningApplication> lastTargetApp;
 };
 

@@ -10,9 +10,12 @@
 #include "tests/app/shell/StatusMenuFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/Xdotool.h"
 
 namespace zq::statusmenutest {
 namespace {
+
+using testsupport::xdotool;
 
 using testsupport::StdoutCapture;
 
@@ -20,14 +23,6 @@ constexpr int kTrayTimeoutMs = 5000;
 constexpr int kEventTimeoutMs = 3000;
 // Long enough for a wrongly replayed click or a stray close to show.
 constexpr int kSettleMs = 400;
-
-// Runs a command of xdotool (XTest) to its end.
-void xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  ASSERT_TRUE(process.waitForFinished(kEventTimeoutMs));
-  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-}
 
 // A panel with an X system tray along the top of the screen, started and stopped by its pid.
 class TrayerFixture : public ::testing::Test {

@@ -11,19 +11,15 @@
 #include "platform/desktop/QtStatusItem.h"
 #include "tests/app/shell/StatusMenuFixture.h"
 #include "tests/support/StdoutCapture.h"
+#include "tests/support/Xdotool.h"
 
 namespace zq::statusmenutest {
 namespace {
 
+using testsupport::xdotool;
+
 constexpr int kStartTimeoutMs = 5000;
 constexpr int kEventTimeoutMs = 3000;
-
-void xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  ASSERT_TRUE(process.waitForFinished(kEventTimeoutMs));
-  ASSERT_EQ(process.exitCode(), 0);
-}
 
 // A stand-in StatusNotifierWatcher (with a host) on the session bus, started and stopped by pid.
 class WatcherFixture : public ::testing::Test {

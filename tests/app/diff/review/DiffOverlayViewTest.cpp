@@ -14,7 +14,10 @@
 #include "app/diff/review/ReviewTitleRow.h"
 #include "app/shell/IconButton.h"
 #include "app/shell/StyledButton.h"
+#include "platform/testing/FakeInputMonitor.h"
+#include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/Screenshots.h"
 
@@ -52,6 +55,7 @@ class DiffOverlayViewTest : public ::testing::Test {
     s.traitState = &traitState;
     s.orderedTraits = traits;
     s.professionLabel = [](const QString&) { return QStringLiteral("General"); };
+    s.submenus = {&platform.scheduler, &screens, &panels, &monitor, nullptr};
     return s;
   }
   TraitStateSources sources() {
@@ -62,6 +66,7 @@ class DiffOverlayViewTest : public ::testing::Test {
   }
 
   std::unique_ptr<DiffOverlayView> show(DiffOverlayViewModel& model) {
+    if (screens.screens().isEmpty()) screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1600, 1200));
     auto view = std::make_unique<DiffOverlayView>(model, services());
     view->resize(640, 420);
     view->show();
@@ -73,6 +78,9 @@ class DiffOverlayViewTest : public ::testing::Test {
 
   platform::testing::TestPlatform platform;
   platform::testing::FakePasteboard pasteboard;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
+  platform::testing::FakeInputMonitor monitor;
   TraitStateModel traitState{sources(), platform.notifications};
 };
 

@@ -36,6 +36,7 @@ class ReviewShortcutsTest : public testsupport::OverlayFixture {
       s.actions.preferences = &platform.preferences;
       s.actions.pasteboard = &pasteboard;
       s.inputMonitor = &monitor;
+      s.submenus = {&platform.scheduler, &screens, &panels, &monitor, &workspace};
       s.translucent = translucent;
       return new DiffOverlayView(model, std::move(s));
     };

@@ -63,6 +63,7 @@ class ReviewShortcutsX11 : public ::testing::Test {
       s.actions.preferences = &preferences;
       s.actions.pasteboard = &pasteboard;
       s.inputMonitor = &monitor;
+      s.submenus = {&scheduler, &screens, &panels, &monitor, workspace.get()};
       s.translucent = translucent;
       return new DiffOverlayView(model, std::move(s));
     };
