@@ -187,6 +187,9 @@ void OverlayEngine::showDiffOverlay(DiffOverlayUpdate update) {
   connect(diffWindow_.get(), &OverlayPanel::moved, this, [this, window = diffWindow_.get()] {
     if (diffWindow_.get() == window && diffWindowId_) logReviewWindowEvent(QStringLiteral("move"));
   });
+  connect(diffWindow_.get(), &OverlayPanel::contentSizeHintChanged, this, [this, window = diffWindow_.get()] {
+    if (diffWindow_.get() == window) fitReviewWindowToContent();
+  });
   logReviewWindowEvent(QStringLiteral("open"));
 
   std::weak_ptr<OverlayEngine*> weak = self_;
@@ -227,6 +230,25 @@ void OverlayEngine::applyDeferredReviewFrame(const std::optional<platform::Scree
   } else {
     panels.orderFront(*diffWindow_);
   }
+}
+
+void OverlayEngine::fitReviewWindowToContent() {
+  QWidget* view = diffHostingController_.data();
+  if (!diffWindow_ || !view) return;
+  const std::optional<platform::ScreenInfo> screen = services_.screens->screenContainingOrMain(
+      services_.screens->fromTopLeft(QRectF(diffWindow_->geometry()).center()));
+  const int height = qRound(OverlayGeometry::preferredReviewSize(QSizeF(view->sizeHint()), screen).height());
+  QRect frame = diffWindow_->geometry();
+  if (frame.height() == height) return;
+  // Only the height follows the content. The top edge stays where the person sees it (or moved
+  // it); the window grows downwards, and upwards only as far as it must to stay on the screen.
+  frame.setHeight(height);
+  if (screen) {
+    const QRect visible = toWindowFrame(screen->visibleFrame);
+    if (frame.bottom() > visible.bottom()) frame.moveBottom(visible.bottom());
+    if (frame.top() < visible.top()) frame.moveTop(visible.top());
+  }
+  services_.panels->setFrame(*diffWindow_, frame);
 }
 
 void OverlayEngine::closeDiff() {

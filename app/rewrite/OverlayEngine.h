@@ -129,6 +129,8 @@ class OverlayEngine : public QObject {
   DiffOverlayViewModel::ApplyHandler wrapApply(DiffOverlayViewModel::ApplyHandler onApply);
   std::function<void()> wrapClose(std::function<void()> onClose);
   void applyDeferredReviewFrame(const std::optional<platform::ScreenInfo>& screen);
+  // Resizes the review window to what its content now asks for, keeping its top edge.
+  void fitReviewWindowToContent();
   void logReviewWindowEvent(const QString& event) const;
   void appendDebugTrace(const QString& hypothesisId, const QString& location, const QString& message,
                         const QVariantMap& data) const;

@@ -3,12 +3,14 @@
 #include <QWidget>
 #include <memory>
 
+class QEvent;
+
 namespace zq {
 
 // A floating window of the overlay engine: the review window, the loader, the "No text selected"
 // panel, the reveal and the highlights differ only in the panel style they are configured with
 // (platform::PanelStyle), so one class serves them all. It reports its moves and paints nothing
-// itself; its content widget fills it.
+// itself; its content widget fills it, and it says when the content asks for another size.
 class OverlayPanel : public QWidget {
   Q_OBJECT
 
@@ -20,8 +22,11 @@ class OverlayPanel : public QWidget {
 
  Q_SIGNALS:
   void moved();
+  // The content's size hint may have changed (its layout was redone); sent on a later turn.
+  void contentSizeHintChanged();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -329,6 +329,21 @@ TEST(DevBackendProgramTest, ServesOnTheGivenPortAndStopsOnSigterm) {
   EXPECT_EQ(program.exitCode(), 0);
 }
 
+TEST(DevBackendProgramTest, ATakenPortFailsSayingSo) {
+  DevBackend first;
+  const int port = first.start(0).value();
+  DevBackend second;
+  const auto taken = second.start(port);
+  ASSERT_FALSE(taken.hasValue());
+  EXPECT_EQ(taken.error(), QStringLiteral("cannot listen on 127.0.0.1:%1: the port is already in use").arg(port));
+
+  QProcess program;
+  program.start(QStringLiteral(ZQ_DEV_BACKEND_PROGRAM), {QStringLiteral("--port"), QString::number(port)});
+  ASSERT_TRUE(program.waitForFinished(10'000));
+  EXPECT_EQ(program.exitCode(), 1);
+  EXPECT_TRUE(program.readAllStandardError().contains("the port is already in use"));
+}
+
 TEST(DevBackendProgramTest, RejectsABadPort) {
   for (const QStringList& args : {QStringList{"--port", "0"}, QStringList{"--port", "70000"},
                                   QStringList{"--port", "x"}, QStringList{"--bogus"}}) {

@@ -1,11 +1,14 @@
 #include "tools/dev-backend/DevBackend.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "app/backend/BackendWireTypes.h"
@@ -95,6 +98,12 @@ DevBackend::DevBackend(Limits limits) : limits_(limits), server_(std::make_uniqu
   server_->set_payload_max_length(limits_.maxBodyBytes);
   const size_t workers = limits_.workerThreads;
   server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  // The library's default also sets SO_REUSEPORT, which lets a second backend bind a port that is
+  // already served and then share its requests; address reuse alone still allows a quick restart.
+  server_->set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   installRoutes();
 }
 
@@ -105,8 +114,18 @@ DevBackend::~DevBackend() {
 
 Expected<int, QString> DevBackend::start(int port) {
   if (port < 0 || port > 65535) return Unexpected{QStringLiteral("port %1 is out of range").arg(port)};
+  errno = 0;
   const int bound = port == 0 ? server_->bind_to_any_port(kHost) : (server_->bind_to_port(kHost, port) ? port : -1);
-  if (bound <= 0) return Unexpected{QStringLiteral("cannot listen on %1:%2").arg(QString::fromLatin1(kHost)).arg(port)};
+  if (bound <= 0) {
+    const int error = errno;
+    QString message = QStringLiteral("cannot listen on %1:%2").arg(QString::fromLatin1(kHost)).arg(port);
+    if (error == EADDRINUSE) {
+      message += QStringLiteral(": the port is already in use");
+    } else if (error != 0) {
+      message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+    }
+    return Unexpected{message};
+  }
   port_ = bound;
   thread_ = std::thread([this]() { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

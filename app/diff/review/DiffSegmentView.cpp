@@ -11,12 +11,17 @@
 namespace zq {
 
 const QString DiffSegmentView::kAddedHelpText = QStringLiteral("Click to see original text");
+const QString DiffSegmentView::kRemovedDescription = QStringLiteral("Removed");
 
 DiffSegmentView::DiffSegmentView(const DiffSegmentItem& item, const QFont& font, QWidget* parent)
     : QWidget(parent), item_(item) {
   setFont(font);
   setAttribute(Qt::WA_Hover, item_.segment.isAdded());
   if (item_.segment.isAdded()) setToolTip(kAddedHelpText);
+  // The text is painted, so screen readers (and anything reading the window through
+  // accessibility) learn it only from the name; a removed piece says so.
+  setAccessibleName(item_.segment.text);
+  if (item_.segment.isRemoved()) setAccessibleDescription(kRemovedDescription);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

@@ -19,7 +19,8 @@ class DiffSegmentView : public QWidget {
   static constexpr qreal kCornerRadius = 1;
   static constexpr qreal kUnderlineHeight = 1;
   static constexpr qreal kRemovedTextOpacity = 0.85;
-  static const QString kAddedHelpText;  // "Click to see original text"
+  static const QString kAddedHelpText;       // "Click to see original text"
+  static const QString kRemovedDescription;  // accessible description of a removed piece
 
   // The look of an added piece: its tint and, while highlighted, its underline.
   struct AddedLook {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -276,6 +277,24 @@ TEST_F(ReviewWindowTest, PlaceholderShowsTitleAndStatus) {
   EXPECT_EQ(view->titleText(), "Polish");
   engine->showDiffOverlay(update(1, 2, "retryable", false, QStringLiteral("You're offline."), true));
   EXPECT_EQ(view->statusText(), "You're offline.");
+}
+
+TEST_F(ReviewWindowTest, GrowsWithItsContentKeepingItsTopEdge) {
+  engine->showDiffOverlay(update(1, 1, "loading", true));
+  platform.scheduler.runPending();
+  QApplication::processEvents();
+  const QRect loading = engine->diffWindow()->geometry();
+  // A status message several lines long: the window must show all of it, not squeeze it.
+  const QString status = QStringLiteral("The rewrite service is busy right now. ").repeated(6);
+  engine->showDiffOverlay(update(1, 2, "retryable", false, status, true));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QRect shown = engine->diffWindow()->geometry();
+  QWidget* view = engine->diffWindow()->content();
+  EXPECT_GT(shown.height(), loading.height());
+  EXPECT_GE(shown.height(), view->sizeHint().height());
+  EXPECT_EQ(shown.top(), loading.top());
+  EXPECT_EQ(shown.width(), loading.width());
 }
 
 }  // namespace

@@ -117,6 +117,15 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
     EXPECT_LE(bottom, view->diffArea()->height()) << when;
   };
   expectRowsStacked("review");
+  // The painted words reach accessibility through the pieces' names; removed pieces say so.
+  QStringList added;
+  for (DiffSegmentView* piece : view->diffLines()->segmentViews()) {
+    const DiffSegment& segment = piece->item().segment;
+    EXPECT_EQ(piece->accessibleName(), segment.text);
+    EXPECT_EQ(piece->accessibleDescription(), segment.isRemoved() ? "Removed" : "");
+    if (segment.isAdded()) added << segment.text.trimmed();
+  }
+  EXPECT_TRUE(added.contains("dog") && added.join(" ").contains("tomorrow")) << added.join('|').toStdString();
 
   platform.preferences.setBool("zq.diff.showStrikethroughs", false);
   view->actions().toggleShowRemoved();

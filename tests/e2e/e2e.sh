@@ -1,0 +1,206 @@
+#!/bin/bash
+# End to end, under scripts/with-x-session: the real zenquill with a temporary home against the dev
+# backend on port 4000 and one of our test editors. One run per case; the cases are listed in
+# CMakeLists.txt beside this file:
+#   fast_qt            Super+Shift+C on a selected phrase: the polish replaces it, one history row
+#   review_qt          Super+Shift+X with a text and an image on the clipboard: the review window shows
+#   review_gtk         the rewrite without taking the focus; Super+Alt+Return writes it and records the
+#   review_gtk_auto    row; the clipboard holds the text and the image again (GTK also with the write
+#                      strategy "automatic" stored for the editor)
+#   rate_limited_qt    the backend answers 429: the window says so, the field keeps its text
+#   caret_qt           no selection: the no-selection panel shows and closes by itself
+#   port_taken         a second backend on the same port fails saying so
+# In every case the application's output holds neither the phrase nor its rewrite.
+#   e2e.sh CASE BUILD_DIR SCREENSHOT_DIR
+set -u
+CASE=$1
+B=$2
+SHOTS=$3
+HERE=$(cd "$(dirname "$0")" && pwd)
+PORT=4000
+# The backend's polish of PHRASE: one space, "teh" corrected, capitalised, a full stop added.
+TEXT="Hello teh  quick fox, this is some text"
+PHRASE="teh  quick fox"
+POLISH="The quick fox."
+SELECT=6,14
+RATE_LIMITED="Zenquill is receiving too many requests."
+# Every wait polls this often, up to its own limit.
+POLL=0.1
+
+H=$(mktemp -d)
+AP="" EP="" BP="" CP=""
+trap 'kill $AP $EP $BP $CP 2>/dev/null; wait 2>/dev/null; rm -rf "$H"' EXIT
+export HOME=$H XDG_CONFIG_HOME=$H/config XDG_DATA_HOME=$H/data XDG_STATE_HOME=$H/state XDG_CACHE_HOME=$H/cache
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+mkdir -p "$XDG_CONFIG_HOME/Zenquill" "$SHOTS"
+touch "$H/app.log"
+
+fail() {
+  echo "FAIL ($CASE): $*"
+  echo "---- app output"
+  cat "$H/app.log"
+  exit 1
+}
+probe() { /usr/bin/python3 "$HERE/probe.py" "$@"; }
+# wait_for SECONDS COMMAND...: true once COMMAND succeeds, false when the time is up.
+wait_for() {
+  local deadline
+  deadline=$(($(date +%s%N) + ${1%.*} * 1000000000))
+  shift
+  until "$@"; do
+    [ "$(date +%s%N)" -lt $deadline ] || return 1
+    sleep $POLL
+  done
+}
+logged() { grep -qF -- "$1" "$H/app.log"; }
+# Windows of the application that the window manager manages and that are on screen.
+our_windows() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $AP\$" || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
+  done
+}
+has_window() { [ -n "$(our_windows)" ]; }
+has_no_window() { [ -z "$(our_windows)" ]; }
+active_window() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+shows() { probe texts "$AP" | grep -qF -- "$1"; }
+no_user_text_logged() {
+  logged "$PHRASE" && fail "the phrase was logged"
+  logged "$POLISH" && fail "the rewrite was logged"
+  return 0
+}
+
+start_backend() {
+  "$B/tools/dev-backend/zenquill-dev-backend" --port $PORT > "$H/backend.log" 2>&1 &
+  BP=$!
+  wait_for 5 grep -q "listening" "$H/backend.log" && return
+  # The dev environment's port is fixed; another session's backend holds it.
+  grep -q "already in use" "$H/backend.log" && { echo "SKIP: port $PORT is in use"; exit 77; }
+  fail "the dev backend did not start: $(cat "$H/backend.log")"
+}
+
+# --- the case table ---------------------------------------------------------------------------------
+EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT
+case "$CASE" in
+  fast_qt) ;;
+  review_qt) KEY=review CLIPBOARD=yes ;;
+  review_gtk) EDITOR=gtk KEY=review CLIPBOARD=yes ;;
+  review_gtk_auto) EDITOR=gtk KEY=review CLIPBOARD=yes STRATEGY=automatic ;;
+  rate_limited_qt) KEY=review FAULT=429 ;;
+  caret_qt) KEY=caret SELECTION=6,0 ;;
+  port_taken)
+    start_backend
+    "$B/tools/dev-backend/zenquill-dev-backend" --port $PORT > "$H/second.log" 2>&1
+    rc=$?
+    [ $rc -ne 0 ] || fail "a second backend on port $PORT exited with 0"
+    grep -q "$PORT: the port is already in use" "$H/second.log" || fail "the second backend did not say the port is taken: $(cat "$H/second.log")"
+    echo "PASS: a taken port fails: $(cat "$H/second.log")"
+    exit 0
+    ;;
+  *) echo "unknown case $CASE"; exit 2 ;;
+esac
+
+if [ "$EDITOR" = qt ]; then
+  EDITOR_ID=ZqTestQtEditor EDITOR_TITLE="Qt test editor"
+  "$B/tests/integration/hosts/zq_test_qt_editor" --single "$TEXT" --select "$SELECTION" > "$H/editor.log" 2>&1 &
+else
+  EDITOR_ID=ai.zenquill.test.GtkEditor EDITOR_TITLE="GTK test editor"
+  /usr/bin/python3 "$HERE/../integration/hosts/gtk-editor.py" --single "$TEXT" --select "$SELECTION" \
+    > "$H/editor.log" 2>&1 &
+fi
+EP=$!
+if [ -n "$STRATEGY" ]; then
+  cat > "$XDG_CONFIG_HOME/Zenquill/ai.zenquill.bundleid-config.json" <<J
+{"version": "1.3", "lastModified": "2026-01-01T00:00:00Z", "bundleIDs": {"$EDITOR_ID": {"bundleId": "$EDITOR_ID",
+ "appName": "$EDITOR_TITLE", "dateDiscovered": "2026-01-01T00:00:00Z", "lastUsed": "2026-01-01T00:00:00Z",
+ "writeStrategyOverride": "$STRATEGY"}}}
+J
+fi
+cat > "$XDG_CONFIG_HOME/Zenquill/preferences.json" <<J
+{"values": {"ZQEnvironment": {"type":"string","value":"dev"}, "hasSeenOnboarding": {"type":"bool","value":true},
+ "zq.hasSeenPostOnboardingTooltip": {"type":"bool","value":true}}}
+J
+start_backend
+if [ "$FAULT" = 429 ]; then
+  curl -sf -X POST "http://127.0.0.1:$PORT/dev/fail-next" -d '{"status": 429, "body": "string", "path": "/api/rewrite"}' \
+    > /dev/null || fail "the fault was not armed"
+fi
+wait_for 10 grep -q ready "$H/editor.log" || fail "the editor did not start: $(cat "$H/editor.log")"
+if [ "$CLIPBOARD" = yes ]; then
+  "$B/tests/integration/hosts/zq_test_clipboard_owner" > "$H/owner.log" 2>&1 &
+  CP=$!
+  wait_for 5 grep -q ready "$H/owner.log" || fail "the clipboard owner did not start"
+fi
+"$B/app/main/zenquill" > "$H/app.log" 2>&1 &
+AP=$!
+wait_for 10 logged "Successfully registered Fast Polish hotkey" || fail "the hot keys were not registered"
+EDITOR_WINDOW=$(xdotool search --onlyvisible --pid $EP --name "$EDITOR_TITLE" | head -1)
+[ -n "$EDITOR_WINDOW" ] || fail "no editor window"
+xdotool windowactivate --sync "$EDITOR_WINDOW" 2>/dev/null
+wait_for 3 [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the editor is not in front"
+# The pointer rests in a corner, away from where our windows appear (hovering keeps them open).
+xdotool mousemove 1 1
+DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
+history_rows() { sqlite3 "$DB" "select hostAppId || '|' || entryPoint || '|' || captureSource || '|' || rewrittenText from rewrites" 2>/dev/null; }
+expect_written() {
+  wait_for 10 logged "stage=apply-complete" || fail "nothing was applied"
+  logged "stage=apply-complete success=1" || fail "the apply failed"
+  local field
+  field=$(probe field $EP) || fail "the field is not readable"
+  [ "$field" = "Hello $POLISH, this is some text" ] || fail "the field holds '$field'"
+  wait_for 3 [ -n "$(history_rows)" ] || fail "no history row"
+  [ "$(history_rows)" = "$EDITOR_ID|auto|primary|$POLISH" ] || fail "history: $(history_rows)"
+}
+
+case "$KEY" in
+  fast)
+    xdotool key super+shift+c
+    expect_written
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    ;;
+  review)
+    xdotool key super+shift+x
+    wait_for 10 has_window || fail "no review window on screen"
+    if [ "$FAULT" = 429 ]; then
+      wait_for 10 shows "$RATE_LIMITED" || fail "the window does not say '$RATE_LIMITED': $(probe texts $AP)"
+    else
+      wait_for 10 shows "The" || fail "the review window does not show the rewrite: $(probe texts $AP)"
+    fi
+    [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the review window took the focus"
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    if [ "$FAULT" = 429 ]; then
+      field=$(probe field $EP) || fail "the field is not readable"
+      [ "$field" = "$TEXT" ] || fail "the field changed to '$field'"
+      [ -z "$(history_rows)" ] || fail "a history row after a failure"
+    else
+      xdotool key super+alt+Return
+      expect_written
+      if [ "$STRATEGY" = automatic ]; then
+        # Written through accessibility: the person's clipboard, text and image, is back.
+        logged "route=nativeText stage=axChain-success" || fail "the native chain did not write"
+        wait_for 3 [ "$(xclip -selection clipboard -o 2>/dev/null)" = "owner text" ] ||
+          fail "the clipboard holds '$(xclip -selection clipboard -o 2>/dev/null)'"
+        probe clipboard-targets | grep -qx image/png || fail "the image is gone from the clipboard"
+      else
+        # A newly seen application is written by plain paste, which leaves the rewrite on the clipboard.
+        logged "route=configOverride strategy=plainPaste" || fail "not written by plain paste"
+        [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$POLISH" ] ||
+          fail "the clipboard holds '$(xclip -selection clipboard -o 2>/dev/null)'"
+      fi
+      wait_for 3 has_no_window || fail "the review window stayed open"
+    fi
+    ;;
+  caret)
+    xdotool key super+shift+x
+    wait_for 10 logged "noSelection=show" || fail "no no-selection panel"
+    wait_for 3 has_window || fail "the no-selection panel is not on screen"
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    wait_for 6 logged "noSelection=close" || fail "the no-selection panel did not close by itself"
+    wait_for 2 has_no_window || fail "the no-selection panel is still on screen"
+    field=$(probe field $EP) || fail "the field is not readable"
+    [ "$field" = "$TEXT" ] || fail "the field changed to '$field'"
+    ;;
+esac
+no_user_text_logged
+echo "PASS ($CASE)"

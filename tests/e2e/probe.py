@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+# What the end-to-end runs read from the session:
+#   probe.py field PID          the text of the first editable text field of the process PID (AT-SPI)
+#   probe.py texts PID          every name and text of the showing accessible objects of PID, one a line
+#   probe.py clipboard-targets  the formats on the CLIPBOARD, one a line
+#   probe.py screenshot PATH    the whole screen as PNG
+import sys
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Atspi, Gdk, Gtk  # noqa: E402
+
+warnings.simplefilter("ignore", DeprecationWarning)
+
+MAX_DEPTH = 24
+
+
+def walk(node, depth=0):
+    if node is None or depth > MAX_DEPTH:
+        return
+    yield node
+    try:
+        count = node.get_child_count()
+    except Exception:
+        return
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def text_of(node):
+    try:
+        text = node.get_text_iface()
+        return text.get_text(0, text.get_character_count()) if text else None
+    except Exception:
+        return None
+
+
+def applications(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                yield app
+        except Exception:
+            continue
+
+
+def field(pid):
+    for app in applications(pid):
+        for node in walk(app):
+            try:
+                editable = node.get_state_set().contains(Atspi.StateType.EDITABLE)
+                role = node.get_role()
+            except Exception:
+                continue
+            if editable and role in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
+                value = text_of(node)
+                if value is not None:
+                    print(value)
+                    return 0
+    return 1
+
+
+def texts(pid):
+    for app in applications(pid):
+        for node in walk(app):
+            try:
+                if not node.get_state_set().contains(Atspi.StateType.SHOWING):
+                    continue
+                name = node.get_name()
+            except Exception:
+                continue
+            for value in (name, text_of(node)):
+                if value:
+                    print(value)
+    return 0
+
+
+def clipboard_targets():
+    ok, atoms = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_targets()
+    for atom in atoms if ok else []:
+        print(atom.name())
+    return 0
+
+
+def screenshot(path):
+    root = Gdk.get_default_root_window()
+    pixbuf = Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())
+    pixbuf.savev(path, "png", [], [])
+    return 0
+
+
+command, *rest = sys.argv[1:]
+if command == "field":
+    sys.exit(field(int(rest[0])))
+if command == "texts":
+    sys.exit(texts(int(rest[0])))
+if command == "clipboard-targets":
+    sys.exit(clipboard_targets())
+if command == "screenshot":
+    sys.exit(screenshot(rest[0]))
+sys.exit(2)
