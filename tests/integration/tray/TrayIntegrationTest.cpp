@@ -53,11 +53,14 @@ TEST_F(TrayerFixture, IconEmbedsAndItsMenuOpensTogglesAndCloses) {
   f.services.statusItem = &item;
   f.setUp();
 
-  // Embedded: the tray gives the icon its place at the right end of the panel (until then the
-  // icon's window still sits at the origin).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item.iconGeometry() && item.iconGeometry()->left() > 0; }, kTrayTimeoutMs));
+  // Embedded: the tray gives the icon its place at the right end of the panel. Until then the
+  // icon's window sits at the origin or, before the tray has reparented it, wherever it was mapped.
+  const auto inPanel = [&] {
+    const auto geometry = item.iconGeometry();
+    return geometry && geometry->left() > 0 && geometry->top() < 24;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(inPanel, kTrayTimeoutMs)) << "icon not embedded in the panel";
   const QRect icon = *item.iconGeometry();
-  EXPECT_LT(icon.top(), 24);
   const QString x = QString::number(icon.center().x());
   const QString y = QString::number(icon.center().y());
 
