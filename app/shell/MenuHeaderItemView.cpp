@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 

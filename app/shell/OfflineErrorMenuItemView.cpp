@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/SymbolImage.h"
-#include "app/shell/SystemFont.h"
-#include "app/shell/ThemeColors.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/SystemFont.h"
+#include "app/ui/ThemeColors.h"
 
 namespace zq {
 

@@ -10,7 +10,7 @@
 #include "app/shell/MenuHeaderItemView.h"
 #include "app/shell/OfflineErrorMenuItemView.h"
 #include "app/shell/StatusMenu.h"
-#include "app/shell/SymbolImage.h"
+#include "app/ui/SymbolImage.h"
 #include "platform/foundation/Preferences.h"
 
 // The handler and its name, kept together so the item can tell which one it calls.

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/SymbolImage.h"
-#include "app/shell/SystemColors.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/SystemColors.h"
 
 namespace zq {
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/shell/GlassEffectView.h"
+#include "app/ui/GlassEffectView.h"
 
 namespace zq {
 

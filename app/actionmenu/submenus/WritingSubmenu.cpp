@@ -10,9 +10,9 @@
 #include "app/actionmenu/submenus/ResetButton.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
 #include "app/actionmenu/submenus/SubmenuScrollableOptions.h"
-#include "app/shell/StyledButton.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/StyledButton.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 

@@ -6,9 +6,9 @@
 
 #include "app/diff/review/DiffSegmentFlowLayout.h"
 #include "app/diff/review/TextShimmerModifier.h"
-#include "app/shell/DynamicColor.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/DynamicColor.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 

@@ -17,8 +17,8 @@
 #include "app/diff/review/ReviewMenuPanels.h"
 #include "app/diff/review/ReviewStatusBox.h"
 #include "app/diff/review/ReviewTitleRow.h"
-#include "app/shell/GlassEffectView.h"
-#include "app/shell/StyledButton.h"
+#include "app/ui/GlassEffectView.h"
+#include "app/ui/StyledButton.h"
 #include "platform/foundation/Preferences.h"
 
 namespace zq {

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "app/diff/review/DiffSegmentView.h"
-#include "app/shell/GlassEffectView.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/GlassEffectView.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 

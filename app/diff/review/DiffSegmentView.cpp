@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/shell/SystemColors.h"
+#include "app/ui/SystemColors.h"
 
 namespace zq {
 

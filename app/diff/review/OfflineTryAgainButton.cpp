@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/shell/SystemFont.h"
-#include "app/shell/ThemeColors.h"
+#include "app/ui/SystemFont.h"
+#include "app/ui/ThemeColors.h"
 
 namespace zq {
 

@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 
 #include "app/diff/review/HoverHelp.h"
-#include "app/shell/ProminentButtonStyle.h"
-#include "app/shell/StyledButton.h"
-#include "app/shell/SubtleButtonStyle.h"
-#include "app/shell/SystemColors.h"
+#include "app/ui/ProminentButtonStyle.h"
+#include "app/ui/StyledButton.h"
+#include "app/ui/SubtleButtonStyle.h"
+#include "app/ui/SystemColors.h"
 
 namespace zq {
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "app/diff/review/OfflineTryAgainButton.h"
-#include "app/shell/SymbolImage.h"
-#include "app/shell/SystemFont.h"
-#include "app/shell/ThemeColors.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/SystemFont.h"
+#include "app/ui/ThemeColors.h"
 
 namespace zq {
 

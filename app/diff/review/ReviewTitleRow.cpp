@@ -5,9 +5,9 @@
 #include <QLabel>
 
 #include "app/diff/review/HoverHelp.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/IconButton.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 

@@ -17,7 +17,7 @@
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/actionmenu/submenus/SubmenuScrollableOptions.h"
 #include "app/actionmenu/submenus/TraitsSubmenu.h"
-#include "app/shell/StyledButton.h"
+#include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakeScreens.h"

@@ -5,7 +5,7 @@
 
 #include "app/diff/review/DiffSegmentFlowLayout.h"
 #include "app/diff/review/DiffSegmentView.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 namespace {

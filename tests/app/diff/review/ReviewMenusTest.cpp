@@ -17,7 +17,7 @@
 #include "app/diff/review/ReviewActionBar.h"
 #include "app/diff/review/ReviewMenuPanels.h"
 #include "app/shell/FeedbackCategory.h"
-#include "app/shell/StyledButton.h"
+#include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"

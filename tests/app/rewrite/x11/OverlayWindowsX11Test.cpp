@@ -20,42 +20,27 @@
 #include "platform/x11/X11Workspace.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
+#include "tests/support/X11TestSession.h"
 
 namespace zq {
 namespace {
 
 using testsupport::HostProcess;
+using testsupport::activeWindow;
+using testsupport::clickAt;
+using testsupport::settle;
 using testsupport::waitUntil;
+using testsupport::xdotoolOutput;
 
 const bool kUseDisplay = testsupport::useSessionDisplay();
 constexpr std::chrono::milliseconds kSettle{3000};
 
-// xdotool's answer, trimmed.
-QString xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  process.waitForFinished(5000);
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString activeWindow() { return xdotool({"getactivewindow"}); }
-
 // The client window under the pointer, as XQueryPointer finds it.
 QString windowUnderPointer() {
-  for (const QString& line : xdotool({"getmouselocation", "--shell"}).split('\n')) {
+  for (const QString& line : xdotoolOutput({"getmouselocation", "--shell"}).split('\n')) {
     if (line.startsWith("WINDOW=")) return line.mid(7);
   }
   return {};
-}
-
-void moveAndClick(QPoint point) {
-  xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
-  xdotool({"click", "1"});
-}
-
-// Serves our event loop for a while, so the window manager and the host answer.
-void settle(std::chrono::milliseconds time = std::chrono::milliseconds(300)) {
-  waitUntil([] { return false; }, time);
 }
 
 class OverlayWindowsX11 : public ::testing::Test {
@@ -99,7 +84,7 @@ class OverlayWindowsX11 : public ::testing::Test {
     settle();
     EXPECT_EQ(activeWindow(), editorWindow) << what;
     const qsizetype before = fieldText().count('z');
-    xdotool({"key", "--clearmodifiers", "z"});
+    xdotoolOutput({"key", "--clearmodifiers", "z"});
     EXPECT_TRUE(waitUntil([&] { return fieldText().count('z') == before + 1; }, kSettle))
         << what << ": the key did not reach the editor";
   }
@@ -121,17 +106,10 @@ class OverlayWindowsX11 : public ::testing::Test {
 
 TEST_F(OverlayWindowsX11, LoaderLetsThePointerAndTheKeyboardThrough) {
   // The editor's window under the pointer first, then the loader 12 points under the pointer.
-  const QString editorGeometry = xdotool({"getwindowgeometry", "--shell", editorWindow});
-  int x = 0, y = 0, w = 0, h = 0;
-  for (const QString& line : editorGeometry.split('\n')) {
-    if (line.startsWith("X=")) x = line.mid(2).toInt();
-    if (line.startsWith("Y=")) y = line.mid(2).toInt();
-    if (line.startsWith("WIDTH=")) w = line.mid(6).toInt();
-    if (line.startsWith("HEIGHT=")) h = line.mid(7).toInt();
-  }
-  ASSERT_GT(w, 0) << editorGeometry.toStdString();
-  const QPoint overEditor(x + w / 2, y + h / 2);
-  xdotool({"mousemove", QString::number(overEditor.x()), QString::number(overEditor.y())});
+  const QRect editorGeometry = testsupport::windowGeometry(editorWindow);
+  ASSERT_GT(editorGeometry.width(), 0);
+  const QPoint overEditor = editorGeometry.center();
+  xdotoolOutput({"mousemove", QString::number(overEditor.x()), QString::number(overEditor.y())});
   settle();
   // The editor's top-level window as the window manager framed it.
   const QString editorFrame = windowUnderPointer();
@@ -142,7 +120,7 @@ TEST_F(OverlayWindowsX11, LoaderLetsThePointerAndTheKeyboardThrough) {
   const QRect loader = engine->loaderWindow()->geometry();
   EXPECT_EQ(loader.size(), QSize(36, 12));
   EXPECT_TRUE(engine->loaderWindow()->isVisible());
-  xdotool({"mousemove", QString::number(loader.center().x()), QString::number(loader.center().y())});
+  xdotoolOutput({"mousemove", QString::number(loader.center().x()), QString::number(loader.center().y())});
   settle();
   EXPECT_EQ(windowUnderPointer(), editorFrame) << "the pointer sees through the loader";
   EXPECT_NE(windowUnderPointer(), QString::number(engine->loaderWindow()->winId()));
@@ -156,18 +134,18 @@ TEST_F(OverlayWindowsX11, NoSelectionPanelClosesOnAClickInTheEditorWhichStillArr
 
   // A press on the panel's background keeps it.
   const QRect panel = engine->noSelectionWindow()->geometry();
-  moveAndClick(QPoint(panel.center().x(), panel.top() + 8));
+  clickAt(QPoint(panel.center().x(), panel.top() + 8));
   settle();
   EXPECT_TRUE(engine->noSelectionWindow()) << "a click inside keeps the panel";
   EXPECT_EQ(activeWindow(), editorWindow);
 
   // Select all, then click at the left end of the field: the panel closes and the click moves
   // the editor's caret.
-  xdotool({"key", "--clearmodifiers", "ctrl+a"});
+  xdotoolOutput({"key", "--clearmodifiers", "ctrl+a"});
   ASSERT_TRUE(waitUntil([&] { return fieldSelection() && fieldSelection()->length > 0; }, kSettle));
   const std::optional<ax::Rect> first = AXManager::boundsForRange(ax::Range{0, 1}, field);
   ASSERT_TRUE(first);
-  moveAndClick(QPoint(int(first->x) + 1, int(first->y + first->height / 2)));
+  clickAt(QPoint(int(first->x) + 1, int(first->y + first->height / 2)));
   EXPECT_TRUE(waitUntil([&] { return !engine->noSelectionWindow(); }, kSettle)) << "a click elsewhere closes it";
   EXPECT_TRUE(waitUntil([&] { return fieldSelection() && fieldSelection()->length == 0; }, kSettle))
       << "the click reached the editor";
@@ -203,7 +181,7 @@ TEST_F(OverlayWindowsX11, RevealCoversTheScreenWithoutTakingTheFocus) {
   EXPECT_EQ(engine->menuBarFocusWindow()->geometry(), screen);
   EXPECT_EQ(activeWindow(), editorWindow);
   // A click on the blue dismisses it and does not reach the editor.
-  moveAndClick(screen.center());
+  clickAt(screen.center());
   EXPECT_TRUE(waitUntil([&] { return !engine->menuBarFocusWindow(); }, kSettle));
   expectEditorKeepsTheKeyboard("after the reveal");
 }

@@ -14,31 +14,20 @@
 #include "platform/x11/X11InputMonitor.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
+#include "tests/support/X11TestSession.h"
 
 namespace zq {
 namespace {
 
 using testsupport::HostProcess;
+using testsupport::activeWindow;
+using testsupport::clickAt;
+using testsupport::settle;
 using testsupport::waitUntil;
+using testsupport::xdotoolOutput;
 
 const bool kUseDisplay = testsupport::useSessionDisplay();
 constexpr std::chrono::milliseconds kSettle{5000};
-
-QString xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  process.waitForFinished(5000);
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-void clickAt(QPoint point) {
-  xdotool({"mousemove", QString::number(point.x()), QString::number(point.y())});
-  xdotool({"click", "1"});
-}
-
-void settle(std::chrono::milliseconds time = std::chrono::milliseconds(300)) {
-  waitUntil([] { return false; }, time);
-}
 
 TEST(SubmenuX11, PanelBelowItsAnchorClosesOnOutsideClicksWithoutTakingTheFocus) {
   // Another X client to click in.
@@ -47,7 +36,7 @@ TEST(SubmenuX11, PanelBelowItsAnchorClosesOnOutsideClicksWithoutTakingTheFocus) 
                            {QStringLiteral("abc"), QStringLiteral("multi"), HostProcess::Field::Single, std::nullopt}))
       << editor.errorOutput().toStdString();
   settle(std::chrono::milliseconds(800));
-  const QString editorWindow = xdotool({"search", "--sync", "--pid", QString::number(editor.pid())}).split('\n').last();
+  const QString editorWindow = testsupport::windowOfProcess(editor.pid());
   ASSERT_FALSE(editorWindow.isEmpty());
 
   QWidget window;
@@ -61,8 +50,8 @@ TEST(SubmenuX11, PanelBelowItsAnchorClosesOnOutsideClicksWithoutTakingTheFocus) 
   window.show();
   window.raise();
   window.activateWindow();
-  ASSERT_TRUE(waitUntil([&] { return xdotool({"getactivewindow"}) == QString::number(window.winId()); }, kSettle));
-  const QString active = xdotool({"getactivewindow"});
+  ASSERT_TRUE(waitUntil([&] { return activeWindow() == QString::number(window.winId()); }, kSettle));
+  const QString active = activeWindow();
 
   platform::QtScheduler scheduler;
   platform::QtScreens screens;
@@ -81,12 +70,12 @@ TEST(SubmenuX11, PanelBelowItsAnchorClosesOnOutsideClicksWithoutTakingTheFocus) 
   controller.show(button, SubmenuWindowController::kPlacementBelow, 0, menu);
   ASSERT_TRUE(waitUntil([&] { return controller.isPresented(); }, kSettle));
   settle();
-  EXPECT_EQ(xdotool({"getactivewindow"}), active) << "the panel takes no focus";
+  EXPECT_EQ(activeWindow(), active) << "the panel takes no focus";
   const QPoint bottomLeft = button->mapToGlobal(QPoint(0, button->height()));
   EXPECT_EQ(controller.window()->geometry().topLeft(), bottomLeft);
 
   // A click in another X client closes it.
-  const QString geometry = xdotool({"getwindowgeometry", "--shell", editorWindow});
+  const QString geometry = xdotoolOutput({"getwindowgeometry", "--shell", editorWindow});
   int x = 0, y = 0;
   for (const QString& line : geometry.split('\n')) {
     if (line.startsWith("X=")) x = line.mid(2).toInt();

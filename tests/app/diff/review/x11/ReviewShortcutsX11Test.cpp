@@ -21,23 +21,21 @@
 #include "platform/x11/X11Workspace.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
+#include "tests/support/X11TestSession.h"
 
 namespace zq {
 namespace {
 
 using testsupport::HostProcess;
+using testsupport::activeWindow;
+using testsupport::clickAt;
+using testsupport::settle;
 using testsupport::waitUntil;
+using testsupport::xdotoolOutput;
 
 const bool kUseDisplay = testsupport::useSessionDisplay();
 constexpr std::chrono::milliseconds kSettle{3000};
 constexpr std::chrono::milliseconds kQuiet{500};
-
-QString xdotool(const QStringList& arguments) {
-  QProcess process;
-  process.start(QStringLiteral("xdotool"), arguments);
-  process.waitForFinished(5000);
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
 
 // The review window shown without focus beside our Qt editor, which has the keyboard; keys go
 // through XTest to the editor, as a person would type them there.
@@ -75,7 +73,7 @@ class ReviewShortcutsX11 : public ::testing::Test {
     field = testsupport::bringForwardAndFindFocusedField(*workspace, *system, host.pid(),
                                                          testsupport::FocusWait::FocusedFieldAndFrontmost);
     ASSERT_TRUE(field) << "the editor never came to the front";
-    editorWindow = xdotool({"getactivewindow"});
+    editorWindow = activeWindow();
     ASSERT_FALSE(editorWindow.isEmpty());
   }
   void TearDown() override {
@@ -123,27 +121,27 @@ TEST_F(ReviewShortcutsX11, SuperAltReturnAppliesOnceAndSuperAltBackSpaceClosesOn
   EXPECT_EQ(QGuiApplication::focusWindow(), nullptr) << "the review window must not take the keyboard";
 
   // Modifiers that are not a shortcut do nothing; Ctrl+Alt+BackSpace is never one.
-  xdotool({"key", "super+Return", "alt+Return", "ctrl+alt+BackSpace", "super+alt+KP_Enter"});
+  xdotoolOutput({"key", "super+Return", "alt+Return", "ctrl+alt+BackSpace", "super+alt+KP_Enter"});
   waitUntil([] { return false; }, kQuiet);
   EXPECT_TRUE(applied.isEmpty());
   EXPECT_EQ(closes, 0);
 
-  xdotool({"key", "super+alt+Return"});
+  xdotoolOutput({"key", "super+alt+Return"});
   ASSERT_TRUE(waitUntil([this] { return !applied.isEmpty(); }, kSettle)) << "the shortcut never applied";
   waitUntil([] { return false; }, kQuiet);
   EXPECT_EQ(applied, QStringList{"Hello, world."});
 
   // While the apply runs, the close shortcut still closes.
-  xdotool({"key", "super+alt+BackSpace"});
+  xdotoolOutput({"key", "super+alt+BackSpace"});
   ASSERT_TRUE(waitUntil([this] { return closes > 0; }, kSettle)) << "the shortcut never closed";
   waitUntil([] { return false; }, kQuiet);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(engine->diffWindow());
 
   // The editor kept the keyboard: it is still the active window and a typed key lands in it.
-  EXPECT_EQ(xdotool({"getactivewindow"}), editorWindow);
+  EXPECT_EQ(activeWindow(), editorWindow);
   const qsizetype before = fieldText().count('z');
-  xdotool({"key", "--clearmodifiers", "z"});
+  xdotoolOutput({"key", "--clearmodifiers", "z"});
   EXPECT_TRUE(waitUntil([&] { return fieldText().count('z') == before + 1; }, kSettle))
       << "the key did not reach the editor";
 }

@@ -1,4 +1,4 @@
-#include "app/shell/ProminentButtonStyle.h"
+#include "app/ui/ProminentButtonStyle.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-#include "app/shell/DynamicColor.h"
+#include "app/ui/DynamicColor.h"
 
 #include <QGuiApplication>
 

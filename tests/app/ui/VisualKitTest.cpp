@@ -6,11 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/shell/GlassEffectView.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/StyledButton.h"
-#include "app/shell/SymbolImage.h"
-#include "app/shell/ThemeColors.h"
+#include "app/ui/GlassEffectView.h"
+#include "app/ui/IconButton.h"
+#include "app/ui/StyledButton.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/ThemeColors.h"
 #include "tests/support/TestPalettes.h"
 
 namespace zq {

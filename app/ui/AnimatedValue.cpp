@@ -1,4 +1,4 @@
-#include "app/shell/AnimatedValue.h"
+#include "app/ui/AnimatedValue.h"
 
 namespace zq {
 

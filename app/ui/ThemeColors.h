@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/DynamicColor.h"
+#include "app/ui/DynamicColor.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-#include "app/shell/SubtleButtonStyle.h"
+#include "app/ui/SubtleButtonStyle.h"
 
 #include <algorithm>
 

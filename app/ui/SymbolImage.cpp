@@ -1,4 +1,4 @@
-#include "app/shell/SymbolImage.h"
+#include "app/ui/SymbolImage.h"
 
 #include <QPainter>
 #include <QPixmapCache>

@@ -1,4 +1,4 @@
-#include "app/shell/StyledButton.h"
+#include "app/ui/StyledButton.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -7,9 +7,9 @@
 #include <QtMath>
 #include <cmath>
 
-#include "app/shell/SymbolImage.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/SystemFont.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
 
 namespace zq {
 namespace {

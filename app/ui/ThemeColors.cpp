@@ -1,4 +1,4 @@
-#include "app/shell/ThemeColors.h"
+#include "app/ui/ThemeColors.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/shell/GlassEffectStyle.h"
+#include "app/ui/GlassEffectStyle.h"
 
 namespace zq {
 

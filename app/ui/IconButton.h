@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <functional>
 
-#include "app/shell/AnimatedValue.h"
-#include "app/shell/DynamicColor.h"
+#include "app/ui/AnimatedValue.h"
+#include "app/ui/DynamicColor.h"
 
 namespace zq {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/IconButton.h"
-#include "app/shell/ProminentButtonStyle.h"
-#include "app/shell/SubtleButtonStyle.h"
+#include "app/ui/IconButton.h"
+#include "app/ui/ProminentButtonStyle.h"
+#include "app/ui/SubtleButtonStyle.h"
 
 namespace zq {
 namespace {

@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "app/shell/GlassEffectStyle.h"
+#include "app/ui/GlassEffectStyle.h"
 
 namespace zq {
 

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <variant>
 
-#include "app/shell/AnimatedValue.h"
-#include "app/shell/ProminentButtonStyle.h"
-#include "app/shell/SubtleButtonStyle.h"
+#include "app/ui/AnimatedValue.h"
+#include "app/ui/ProminentButtonStyle.h"
+#include "app/ui/SubtleButtonStyle.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-#include "app/shell/SystemFont.h"
+#include "app/ui/SystemFont.h"
 
 #include <QGuiApplication>
 

@@ -1,4 +1,4 @@
-#include "app/shell/SystemColors.h"
+#include "app/ui/SystemColors.h"
 
 namespace zq {
 

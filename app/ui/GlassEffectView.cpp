@@ -1,4 +1,4 @@
-#include "app/shell/GlassEffectView.h"
+#include "app/ui/GlassEffectView.h"
 
 #include <QEvent>
 #include <QPainter>

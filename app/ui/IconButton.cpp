@@ -1,11 +1,11 @@
-#include "app/shell/IconButton.h"
+#include "app/ui/IconButton.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/SymbolImage.h"
-#include "app/shell/SystemColors.h"
+#include "app/ui/SymbolImage.h"
+#include "app/ui/SystemColors.h"
 
 namespace zq {
 
