@@ -9,7 +9,7 @@
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/GlobalHotkeyCenter.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
-#include "app/shell/ActionMenuActions.h"
+#include "app/actionmenu/ActionMenuActions.h"
 
 namespace zq::platform {
 class NotificationCenter;

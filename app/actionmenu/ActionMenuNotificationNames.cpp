@@ -1,5 +1,7 @@
 #include "app/actionmenu/ActionMenuNotificationNames.h"
 
+#include "app/tooltips/TooltipNotificationNames.h"
+
 namespace zq {
 
 const QString ActionMenuNotificationNames::kActionMenuOpenSubmenu = QStringLiteral("ActionMenuOpenSubmenu");
@@ -9,8 +11,9 @@ const QString ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidStart =
     QStringLiteral("DesiredTraitsTooltipChainDidStart");
 const QString ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidFinish =
     QStringLiteral("DesiredTraitsTooltipChainDidFinish");
-const QString ActionMenuNotificationNames::kPracticeOverlayWillShow = QStringLiteral("PracticeOverlayWillShow");
-const QString ActionMenuNotificationNames::kPracticeOverlayDidHide = QStringLiteral("PracticeOverlayDidHide");
+const QString& ActionMenuNotificationNames::kPracticeOverlayWillShow = TooltipNotificationNames::kPracticeOverlayWillShow;
+const QString& ActionMenuNotificationNames::kPracticeOverlayDidHide = TooltipNotificationNames::kPracticeOverlayDidHide;
+const QString ActionMenuNotificationNames::kOpenSendFeedback = QStringLiteral("OpenSendFeedback");
 const QString ActionMenuNotificationNames::kPracticeRestoreSelection = QStringLiteral("PracticeRestoreSelection");
 
 }  // namespace zq

@@ -13,9 +13,10 @@ struct ActionMenuNotificationNames {
   static const QString kActionMenuDismissAllSubmenus;        // "ActionMenuDismissAllSubmenus"
   static const QString kDesiredTraitsTooltipChainDidStart;   // "DesiredTraitsTooltipChainDidStart"
   static const QString kDesiredTraitsTooltipChainDidFinish;  // "DesiredTraitsTooltipChainDidFinish"
-  static const QString kPracticeOverlayWillShow;             // "PracticeOverlayWillShow"
-  static const QString kPracticeOverlayDidHide;              // "PracticeOverlayDidHide"
+  static const QString& kPracticeOverlayWillShow;            // TooltipNotificationNames'
+  static const QString& kPracticeOverlayDidHide;             // TooltipNotificationNames'
   static const QString kPracticeRestoreSelection;            // "PracticeRestoreSelection"
+  static const QString kOpenSendFeedback;                    // "OpenSendFeedback", a FeedbackCategory or nothing
 };
 
 }  // namespace zq

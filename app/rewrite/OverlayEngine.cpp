@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/diff/DiffEngine.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/rewrite/MenuBarFocusOverlayView.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayGeometry.h"
@@ -15,9 +16,9 @@
 
 namespace zq {
 
-const QString OverlayEngine::kPracticeOverlayWillShow = QStringLiteral("PracticeOverlayWillShow");
+const QString& OverlayEngine::kPracticeOverlayWillShow = TooltipNotificationNames::kPracticeOverlayWillShow;
 const QString OverlayEngine::kPracticeReviewDidAppear = QStringLiteral("PracticeReviewDidAppear");
-const QString OverlayEngine::kPracticeOverlayDidHide = QStringLiteral("PracticeOverlayDidHide");
+const QString& OverlayEngine::kPracticeOverlayDidHide = TooltipNotificationNames::kPracticeOverlayDidHide;
 const QString OverlayEngine::kPracticeReviewDidDisappear = QStringLiteral("PracticeReviewDidDisappear");
 
 namespace {

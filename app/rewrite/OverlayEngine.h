@@ -42,9 +42,9 @@ class OverlayEngine : public QObject {
   static constexpr platform::Millis kNoSelectionTimeout{2500};
   static constexpr QSizeF kNoSelectionFallbackSize{300, 160};
 
-  static const QString kPracticeOverlayWillShow;     // "PracticeOverlayWillShow"
+  static const QString& kPracticeOverlayWillShow;     // "PracticeOverlayWillShow"
   static const QString kPracticeReviewDidAppear;     // "PracticeReviewDidAppear"
-  static const QString kPracticeOverlayDidHide;      // "PracticeOverlayDidHide"
+  static const QString& kPracticeOverlayDidHide;      // "PracticeOverlayDidHide"
   static const QString kPracticeReviewDidDisappear;  // "PracticeReviewDidDisappear"
 
   // One phase of a request shown in the review window.

@@ -4,9 +4,11 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "platform/desktop/Pasteboard.h"
@@ -19,14 +21,14 @@ namespace zq {
 const QString AppDelegate::kHasSeenOnboardingKey = QStringLiteral("hasSeenOnboarding");
 const QString AppDelegate::kHasSeenPostOnboardingTooltipKey = QStringLiteral("zq.hasSeenPostOnboardingTooltip");
 const QString AppDelegate::kBundleIDMigrationCompletedKey = QStringLiteral("zq.bundleid-migration-completed");
-const QString AppDelegate::kOpenSendFeedback = QStringLiteral("OpenSendFeedback");
+const QString& AppDelegate::kOpenSendFeedback = ActionMenuNotificationNames::kOpenSendFeedback;
 const QString AppDelegate::kOpenZenquillMenu = QStringLiteral("OpenZenquillMenu");
 const QString AppDelegate::kOnboardingDidClose = QStringLiteral("OnboardingDidClose");
 const QString AppDelegate::kOnboardingStepDidChange = QStringLiteral("OnboardingStepDidChange");
 const QString AppDelegate::kShowMouseholeEffect = QStringLiteral("ShowMouseholeEffect");
 const QString AppDelegate::kGlobalShortcutsPausedKey = QStringLiteral("zq.globalShortcutsPaused");
 const QString AppDelegate::kApplicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");
-const QString AppDelegate::kApplicationDidResignActive = QStringLiteral("ApplicationDidResignActive");
+const QString& AppDelegate::kApplicationDidResignActive = TooltipNotificationNames::kApplicationDidResignActive;
 
 namespace {
 

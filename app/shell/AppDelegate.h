@@ -11,10 +11,10 @@
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
-#include "app/shell/ActionMenuActions.h"
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
@@ -24,9 +24,9 @@
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipFlow.h"
+#include "app/tooltips/TooltipFlow.h"
 #include "app/shell/TooltipManagerStandIn.h"
-#include "app/shell/UsageEventReporter.h"
+#include "app/backend/UsageEventReporter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -46,7 +46,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static const QString kHasSeenOnboardingKey;             // "hasSeenOnboarding"
   static const QString kHasSeenPostOnboardingTooltipKey;  // "zq.hasSeenPostOnboardingTooltip"
   static const QString kBundleIDMigrationCompletedKey;    // "zq.bundleid-migration-completed"
-  static const QString kOpenSendFeedback;                 // "OpenSendFeedback"
+  static const QString& kOpenSendFeedback;                // "OpenSendFeedback"
   static const QString kOpenZenquillMenu;                 // "OpenZenquillMenu"
   static const QString kOnboardingDidClose;               // "OnboardingDidClose"
   static const QString kOnboardingStepDidChange;          // "OnboardingStepDidChange"
@@ -58,7 +58,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
   static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
-  static const QString kApplicationDidResignActive;  // "ApplicationDidResignActive"
+  static const QString& kApplicationDidResignActive; // "ApplicationDidResignActive"
 
   explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
   ~AppDelegate() override;

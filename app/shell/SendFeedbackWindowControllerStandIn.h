@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 
 namespace zq {
 

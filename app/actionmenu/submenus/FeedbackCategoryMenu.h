@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 
 namespace zq {
 

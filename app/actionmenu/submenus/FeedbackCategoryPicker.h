@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "app/actionmenu/submenus/SendFeedbackControllers.h"
-#include "app/shell/FeedbackCategory.h"
-#include "app/shell/UsageEventReporter.h"
+#include "app/actionmenu/FeedbackCategory.h"
+#include "app/backend/UsageEventReporter.h"
 
 namespace zq {
 

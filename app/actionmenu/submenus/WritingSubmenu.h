@@ -8,7 +8,7 @@
 
 #include "app/actionmenu/submenus/SubmenuStores.h"
 #include "app/actionmenu/submenus/SubmenuTraitState.h"
-#include "app/shell/UsageEventReporter.h"
+#include "app/backend/UsageEventReporter.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "app/rewrite/DiffOverlayViewModel.h"
-#include "app/shell/UsageEventReporter.h"
+#include "app/backend/UsageEventReporter.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {

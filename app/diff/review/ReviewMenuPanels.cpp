@@ -1,5 +1,6 @@
 #include "app/diff/review/ReviewMenuPanels.h"
 
+#include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "app/actionmenu/TraitStateModel.h"
 #include "app/actionmenu/submenus/ProfessionalWritingStyleSubmenu.h"
 #include "app/actionmenu/submenus/SubmenuChrome.h"
@@ -7,7 +8,6 @@
 #include "app/actionmenu/submenus/TraitsSubmenu.h"
 #include "app/diff/review/DiffOverlayActions.h"
 #include "app/diff/review/DiffOverlayControllers.h"
-#include "app/shell/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 
 namespace zq {
@@ -158,7 +158,7 @@ void ReviewMenuPanels::suggestTrait() {
 }
 
 void ReviewMenuPanels::openSendFeedback(FeedbackCategory category) {
-  if (services_.notifications) services_.notifications->post(AppDelegate::kOpenSendFeedback, category);
+  if (services_.notifications) services_.notifications->post(ActionMenuNotificationNames::kOpenSendFeedback, category);
 }
 
 }  // namespace zq

@@ -8,8 +8,8 @@
 
 #include "app/actionmenu/submenus/SubmenuStores.h"
 #include "app/diff/review/TraitStateMirror.h"
-#include "app/shell/FeedbackCategory.h"
-#include "app/shell/UsageEventReporter.h"
+#include "app/actionmenu/FeedbackCategory.h"
+#include "app/backend/UsageEventReporter.h"
 
 namespace zq {
 

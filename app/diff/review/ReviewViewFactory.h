@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "app/shell/UsageEventReporter.h"
+#include "app/backend/UsageEventReporter.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include "app/actionmenu/submenus/SubmenuFade.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 
 using zq::DesiredWritingProfession;
 using zq::DesiredWritingTrait;

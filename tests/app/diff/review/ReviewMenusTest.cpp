@@ -16,7 +16,7 @@
 #include "app/diff/review/DiffSegmentActionMenu.h"
 #include "app/diff/review/ReviewActionBar.h"
 #include "app/diff/review/ReviewMenuPanels.h"
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"

@@ -1,4 +1,4 @@
-#include "app/shell/UsageEventReporter.h"
+#include "app/backend/UsageEventReporter.h"
 
 namespace zq {
 

@@ -1,4 +1,4 @@
-#include "app/shell/FeedbackCategory.h"
+#include "app/actionmenu/FeedbackCategory.h"
 
 namespace zq {
 
