@@ -13,7 +13,7 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/diff/review/ReviewViewFactory.h"
+#include "app/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"

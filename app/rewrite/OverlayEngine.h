@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/rewrite/DiffOverlayViewModel.h"
+#include "app/review/DiffOverlayViewModel.h"
 #include "app/rewrite/OverlayEngineServices.h"
 #include "app/rewrite/OverlayPanel.h"
 #include "platform/ax/Value.h"

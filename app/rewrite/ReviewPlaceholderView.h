@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/rewrite/DiffOverlayViewModel.h"
+#include "app/review/DiffOverlayViewModel.h"
 
 class QLabel;
 

@@ -13,7 +13,7 @@
 #include <QCoroTask>
 
 #include "app/accessibility/CapturedText.h"
-#include "app/rewrite/DiffOverlayViewModel.h"
+#include "app/review/DiffOverlayViewModel.h"
 #include "app/rewrite/RewriteControllerServices.h"
 #include "app/rewrite/RewriteTarget.h"
 #include "app/rewrite/Suggestion.h"

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "app/rewrite/RewriteFailureKind.h"
+#include "app/review/RewriteFailureKind.h"
 #include "app/rewrite/Suggestion.h"
 
 namespace zq {

@@ -1,0 +1,200 @@
+#include "app/review/DiffLinesView.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/review/DiffSegmentFlowLayout.h"
+#include "app/review/TextShimmerModifier.h"
+#include "app/ui/DynamicColor.h"
+#include "app/ui/SystemColors.h"
+#include "app/ui/SystemFont.h"
+
+namespace zq {
+
+QList<DiffLine> DiffLinesView::visibleLines(const QList<DiffLine>& lines, bool showRemoved) {
+  if (showRemoved) return lines;
+  QList<DiffLine> visible;
+  for (const DiffLine& line : lines) {
+    const bool kept =
+        std::any_of(line.items.begin(), line.items.end(), [](const auto& item) { return !item.segment.isRemoved(); });
+    if (kept) visible.push_back(line);
+  }
+  return visible;
+}
+
+QList<DiffSegmentItem> DiffLinesView::visibleItems(const DiffLine& line, bool showRemoved) {
+  if (showRemoved) return line.items;
+  QList<DiffSegmentItem> visible;
+  for (const DiffSegmentItem& item : line.items) {
+    if (!item.segment.isRemoved()) visible.push_back(item);
+  }
+  return visible;
+}
+
+DiffSegmentView::AddedLook DiffLinesView::addedLook(const DiffSegmentItem& item, const std::optional<QUuid>& activeId,
+                                                    const std::optional<QUuid>& hoveringId, const QPalette& palette) {
+  DiffSegmentView::AddedLook look;
+  const bool active = activeId == item.id;
+  const bool hovering = hoveringId == item.id;
+  const bool blank = DiffSegmentView::isBlank(item.segment.text);
+  QColor accent = palette.color(QPalette::Highlight);
+  if (blank) {
+    look.fill = Qt::transparent;
+  } else {
+    accent.setAlphaF(active ? kAddedActiveAlpha : hovering ? kAddedInteractiveAlpha : kAddedBaseAlpha);
+    look.fill = accent;
+  }
+  if ((active || hovering) && !blank) {
+    look.underline =
+        active ? DiffSegmentView::AddedLook::Underline::primary : DiffSegmentView::AddedLook::Underline::secondary;
+  }
+  return look;
+}
+
+QColor DiffLinesView::removedFill(const QString& text, const QPalette& palette) {
+  if (DiffSegmentView::isBlank(text)) return Qt::transparent;
+  return SystemColors::secondary().withOpacity(kRemovedOpacity).resolve(palette);
+}
+
+DiffLinesView::DiffLinesView(platform::Scheduler& scheduler, QWidget* parent) : QWidget(parent) {
+  setFont(SystemFont::ofSize(kFontPixelSize));
+  rows_ = new QWidget(this);
+  rowsLayout_ = new QVBoxLayout(rows_);
+  rowsLayout_->setContentsMargins(0, kTopPadding, 0, 0);
+  rowsLayout_->setSpacing(kRowSpacing);
+  rowsLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  shimmer_ = new TextShimmerModifier(
+      scheduler, rows_, [this] { return textArea(); }, this);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+void DiffLinesView::setLines(const QList<DiffLine>& lines) {
+  lines_ = lines;
+  if (hoveringSegmentId_ && !segments_.contains(*hoveringSegmentId_)) hoveringSegmentId_.reset();
+  rebuild();
+}
+
+void DiffLinesView::setShowRemoved(bool showRemoved) {
+  if (showRemoved == showRemoved_) return;
+  showRemoved_ = showRemoved;
+  rebuild();
+}
+
+void DiffLinesView::setLoading(bool loading) { shimmer_->setActive(loading); }
+
+void DiffLinesView::setActiveSegmentId(const std::optional<QUuid>& id) {
+  if (id == activeSegmentId_) return;
+  activeSegmentId_ = id;
+  refreshLooks();
+}
+
+void DiffLinesView::segmentHoverChanged(bool hovering, const QUuid& id) {
+  if (hovering) {
+    hoveringSegmentId_ = id;
+  } else if (hoveringSegmentId_ == id) {
+    hoveringSegmentId_.reset();
+  }
+  refreshLooks();
+}
+
+DiffSegmentView* DiffLinesView::segmentView(const QUuid& id) const { return segments_.value(id).data(); }
+
+QList<DiffSegmentView*> DiffLinesView::segmentViews() const {
+  QList<DiffSegmentView*> views;
+  for (const auto& view : segments_) {
+    if (view) views.push_back(view.data());
+  }
+  return views;
+}
+
+int DiffLinesView::rowCount() const { return rowsLayout_->count(); }
+
+void DiffLinesView::rebuild() {
+  while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  segments_.clear();
+  for (const DiffLine& line : visibleLines(lines_, showRemoved_)) {
+    auto* row = new QWidget(rows_);
+    auto* flow = new DiffSegmentFlowLayout(kRowSpacing, kColumnSpacing, row);
+    const QList<DiffSegmentItem> items = visibleItems(line, showRemoved_);
+    if (items.isEmpty()) {
+      // An invisible space keeps an empty line one text line high.
+      auto* blank = new DiffSegmentView(DiffSegmentItem{QUuid(), DiffSegment::unchanged(QStringLiteral(" ")), {}, {}},
+                                        font(), row);
+      blank->setVisible(true);
+      QPalette clear = blank->palette();
+      clear.setColor(QPalette::WindowText, Qt::transparent);
+      blank->setPalette(clear);
+      flow->addWidget(blank);
+    }
+    for (const DiffSegmentItem& item : items) {
+      auto* piece = new DiffSegmentView(item, font(), row);
+      flow->addWidget(piece);
+      if (item.segment.isAdded()) {
+        segments_.insert(item.id, piece);
+        const QUuid id = item.id;
+        connect(piece, &DiffSegmentView::hoverChanged, this,
+                [this, id](bool hovering) { segmentHoverChanged(hovering, id); });
+        connect(piece, &DiffSegmentView::clicked, this, [this, piece] { Q_EMIT segmentTapped(piece->item()); });
+      }
+    }
+    rowsLayout_->addWidget(row);
+    // A child made under a shown parent stays hidden until a queued show; a layout counts only
+    // shown rows, so the height measured below would leave the new rows out.
+    row->show();
+  }
+  refreshLooks();
+  updateGeometry();
+  relayout();
+}
+
+void DiffLinesView::refreshLooks() {
+  for (DiffSegmentView* piece : rows_->findChildren<DiffSegmentView*>()) {
+    const DiffSegmentItem& item = piece->item();
+    if (item.segment.isAdded()) piece->setAddedLook(addedLook(item, activeSegmentId_, hoveringSegmentId_, palette()));
+    if (item.segment.isRemoved()) piece->setRemovedFill(removedFill(item.segment.text, palette()));
+  }
+}
+
+QRegion DiffLinesView::textArea() const {
+  QRegion region;
+  for (DiffSegmentView* piece : rows_->findChildren<DiffSegmentView*>()) {
+    if (piece->isVisible()) region += QRect(piece->mapTo(this, QPoint(0, 0)), piece->size());
+  }
+  return region;
+}
+
+int DiffLinesView::heightForWidth(int width) const { return rowsLayout_->totalHeightForWidth(width); }
+
+QSize DiffLinesView::sizeHint() const { return rowsLayout_->totalSizeHint(); }
+
+void DiffLinesView::resizeEvent(QResizeEvent*) { relayout(); }
+
+void DiffLinesView::relayout() {
+  rows_->setGeometry(0, 0, width(), std::max(height(), heightForWidth(width())));
+  // Place the rows now rather than on the next turn, so a rebuild never shows them at the
+  // geometry of the rows it replaced.
+  rowsLayout_->activate();
+  shimmer_->setGeometry(rect());
+  shimmer_->raise();
+  reportHeight();
+}
+
+void DiffLinesView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) refreshLooks();
+}
+
+void DiffLinesView::reportHeight() {
+  const qreal height = heightForWidth(std::max(1, width()));
+  if (height == reportedHeight_) return;
+  reportedHeight_ = height;
+  Q_EMIT contentHeightChanged(height);
+}
+
+}  // namespace zq
