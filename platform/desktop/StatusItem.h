@@ -21,6 +21,8 @@ class StatusItem : public QObject {
   using QObject::QObject;
   ~StatusItem() override = default;
 
+  // A template image: only its shape counts. The item draws it in a colour that reads on the
+  // panel it sits on.
   virtual void setIcon(const QIcon& icon) = 0;
   virtual void setToolTip(const QString& text) = 0;
   // Puts the icon in the tray; where no tray runs yet, it appears once one does.

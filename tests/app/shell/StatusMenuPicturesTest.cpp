@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "tests/app/shell/StatusMenuFixture.h"
+#include "tests/support/IconContrast.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/TestPalettes.h"
@@ -87,6 +88,12 @@ TEST_P(StatusMenuPicturesTest, HeaderAndOfflineNoticeAtTheirSizes) {
   EXPECT_EQ(header.subtitleRect().right() + 1, 260 - 12);
   EXPECT_GE(header.subtitleRect().left(), header.titleRect().right() + 1 + 10);
   EXPECT_FALSE(Screenshots::save(header, name("header")).isEmpty());
+  // The icon reads on the menu in both looks, as the tray icon does on its panel.
+  QImage row(header.size(), QImage::Format_RGB32);
+  row.fill(header.palette().color(QPalette::Window));
+  header.render(&row, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  const QColor menuBackground = testsupport::dominantColour(row);
+  EXPECT_GE(testsupport::iconContrast(row.copy(header.iconRect()), menuBackground, 0.4).standingOut, 16);
 
   OfflineErrorMenuItemView notice(StatusMenuBuilder::kOfflineMessage);
   EXPECT_EQ(notice.width(), 205);

@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <QProcess>
 #include <QSystemTrayIcon>
 #include <QTest>
 
 #include "platform/desktop/QtStatusItem.h"
 #include "tests/app/shell/StatusMenuFixture.h"
+#include "tests/integration/tray/TrayerFixture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/StdoutCapture.h"
 #include "tests/support/Xdotool.h"
@@ -19,33 +17,8 @@ using testsupport::xdotool;
 
 using testsupport::StdoutCapture;
 
-constexpr int kTrayTimeoutMs = 5000;
-constexpr int kEventTimeoutMs = 3000;
 // Long enough for a wrongly replayed click or a stray close to show.
 constexpr int kSettleMs = 400;
-
-// A panel with an X system tray along the top of the screen, started and stopped by its pid.
-class TrayerFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY")) << "needs scripts/with-x-session";
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "another tray is running";
-    trayer_.setProgram(QStringLiteral("trayer"));
-    trayer_.setArguments({"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                          "--SetDockType", "true", "--transparent", "false"});
-    trayer_.start();
-    ASSERT_TRUE(trayer_.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, kTrayTimeoutMs));
-  }
-  void TearDown() override {
-    if (trayer_.processId() > 0) {
-      ::kill(pid_t(trayer_.processId()), SIGTERM);
-      trayer_.waitForFinished(kEventTimeoutMs);
-    }
-  }
-
-  QProcess trayer_;
-};
 
 TEST_F(TrayerFixture, IconEmbedsAndItsMenuOpensTogglesAndCloses) {
   StatusMenuFixture f;
@@ -57,7 +30,7 @@ TEST_F(TrayerFixture, IconEmbedsAndItsMenuOpensTogglesAndCloses) {
   // icon's window sits at the origin or, before the tray has reparented it, wherever it was mapped.
   const auto inPanel = [&] {
     const auto geometry = item.iconGeometry();
-    return geometry && geometry->left() > 0 && geometry->top() < 24;
+    return geometry && geometry->left() > 0 && geometry->top() < kPanelHeight;
   };
   ASSERT_TRUE(QTest::qWaitFor(inPanel, kTrayTimeoutMs)) << "icon not embedded in the panel";
   const QRect icon = *item.iconGeometry();
