@@ -17,7 +17,7 @@ namespace {
 
 using Error = FileTree::Error;
 
-// Read and write in pieces of this size.
+// Read and write in blocks of this size.
 constexpr size_t kCopyBufferBytes = 128 * 1024;
 // Permission bits a copy keeps: read, write and execute for all, and the sticky bit.
 constexpr mode_t kKeptModeBits = 01777;

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -60,38 +59,6 @@ TEST(InstallerDiagnostics, AppendsToAnEarlierRunsLogAndSurvivesAnUnwritableOne) 
   InstallerDiagnostics blocked(dir.path() + "/blocked/ZenquillInstaller.log", fixedClock);
   blocked.record("lost");
   EXPECT_TRUE(blocked.drain());
-}
-
-// The real program, with nothing to install: it fails, says so by its status, and the log
-// holds the run's last record.
-TEST(InstallerProgram, ExitsWithStatusOneAndTheLastRecordWritten) {
-  QTemporaryDir dir;
-  const QString installer = qEnvironmentVariable("ZQ_BINARY_DIR") + "/installer/zenquill-installer";
-  ASSERT_TRUE(QFile::exists(installer));
-  const QString copy = dir.path() + "/dist/zenquill-installer";
-  QDir().mkpath(dir.path() + "/dist");
-  QFile::copy(installer, copy);
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", dir.path() + "/home");
-  environment.insert("XDG_STATE_HOME", dir.path() + "/state");
-  environment.insert("XDG_CONFIG_HOME", dir.path() + "/config");
-  environment.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-  QDir().mkpath(dir.path() + "/run");
-  QFile::setPermissions(dir.path() + "/run", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  environment.insert("ZQ_INSTALLER_SYSTEM_PREFIX", dir.path() + "/opt");
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  process.setProcessEnvironment(environment);
-  process.start(copy, {});
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 1);
-  EXPECT_TRUE(
-      process.readAllStandardOutput().contains("Installation failed: Zenquill.app payload could not be located."));
-  const QStringList records =
-      readFile(dir.path() + "/state/Zenquill/ZenquillInstaller.log").split('\n', Qt::SkipEmptyParts);
-  ASSERT_FALSE(records.isEmpty());
-  EXPECT_TRUE(records.first().endsWith("] InstallerWorkflow.run() called"));
-  EXPECT_TRUE(records.last().endsWith("] copyApplication() failed: payload not found")) << records.last().toStdString();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # build assembles (copied to a folder whose name has a space), in a temporary home that holds an
 # Applications folder. The first run installs, writes the autostart entry, starts the real
 # zenquill and verifies it by process id; a second run stops that copy, replaces the bundle and
-# starts it again. Both exit 0 with a complete log.
+# starts it again. Both exit 0 with a complete log; a run with no bundle beside it exits 1.
 #   installer-x11.sh BUILD_DIR
 set -u
 B=$1
@@ -55,6 +55,15 @@ run_installer() {  # run_installer N
   # The log's last record is the last one the run made.
   tail -1 "$LOG" | grep -q "] loadLaunchAgent() successfully loaded launch agent$" || fail "run $1: log incomplete"
 }
+
+# Without a bundle beside it the installer fails, says so by its status, and its last record is
+# in the log.
+mkdir -p "$T/empty"
+cp "$DIST/zenquill-installer" "$T/empty/"
+"$T/empty/zenquill-installer" > "$T/run0.out" 2>&1
+[ $? -eq 1 ] || fail "a run without a payload did not exit with 1"
+grep -q "^Installation failed: Zenquill.app payload could not be located.$" "$T/run0.out" || fail "run 0 output"
+tail -1 "$LOG" | grep -q "] copyApplication() failed: payload not found$" || fail "run 0: log incomplete"
 
 run_installer 1
 PIDS=$(running_installed)
