@@ -1,0 +1,63 @@
+#include "installer/InstallerKit/AutostartEntry.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zq::installer {
+namespace {
+
+// Characters that make an Exec argument need quotes.
+const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+// Inside quotes these take a backslash.
+const QString kEscapedInQuotes = QStringLiteral("\"`$\\");
+
+}  // namespace
+
+std::optional<QString> AutostartEntry::execArgument(const QString& argument) {
+  QString quoted;
+  bool needsQuotes = argument.isEmpty();
+  for (const QChar c : argument) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f) return std::nullopt;
+    if (kReserved.contains(c)) needsQuotes = true;
+  }
+  for (const QChar c : argument) {
+    if (needsQuotes && kEscapedInQuotes.contains(c)) quoted += QLatin1Char('\\');
+    // A literal percent sign would be read as a field code.
+    quoted += c == QLatin1Char('%') ? QStringLiteral("%%") : QString(c);
+  }
+  if (needsQuotes) quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+  // Then the escape rule of every string value: a backslash is written twice.
+  quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  return quoted;
+}
+
+AutostartEntry::Content AutostartEntry::forExecutable(const QString& executablePath) {
+  const auto exec = execArgument(executablePath);
+  if (!exec) {
+    return {{},
+            QStringLiteral("the path of Zenquill's program holds a control character, which an autostart "
+                           "entry cannot carry")};
+  }
+  const QString text = QStringLiteral(
+                           "[Desktop Entry]\n"
+                           "Type=Application\n"
+                           "Name=Zenquill\n"
+                           "Exec=%1\n"
+                           "Terminal=false\n")
+                           .arg(*exec);
+  return {text.toUtf8(), {}};
+}
+
+std::optional<QString> AutostartEntry::write(const QString& path, const QByteArray& text) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    return QStringLiteral("cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  file.write(text);
+  if (!file.commit()) return file.errorString();
+  return std::nullopt;
+}
+
+}  // namespace zq::installer
