@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
       [&windowManager] { return windowManager.frontmostProcess(); },
       [&windowManager](int64_t pid) { return windowManager.activate(pid); },
       [](const QString& guidance) { QMessageBox::information(nullptr, QStringLiteral("Zenquill"), guidance); }});
-  // Listening from the start, focus changes are known before the first capture; a session
-  // without an accessibility bus is told once here, and capture then goes by the clipboard.
+  // Connected at start, so a session without an accessibility bus is told once here, and
+  // capture then goes by the clipboard.
   accessibility.connect();
   AccessibilityService accessibilityService(accessibility, workspace, preferences, scheduler);
   AccessibilityService::setShared(&accessibilityService);

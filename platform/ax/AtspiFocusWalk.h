@@ -12,8 +12,8 @@ typedef struct _AtspiAccessible AtspiAccessible;
 namespace zq::ax {
 
 // One search of the desktop's applications for the element that holds the keyboard focus, for
-// when no focus event told us. Every request blocks the main thread, so the search is bounded by
-// nodes (a request that fails counts too), depth and time.
+// when the element found last no longer has it. Every request blocks the main thread, so the
+// search is bounded by nodes (a request that fails counts too), depth and time.
 //
 // Subtrees that report SHOWING are searched first; the others are searched afterwards with
 // what is left of the bounds, since GTK 4 marks only its windows as showing.

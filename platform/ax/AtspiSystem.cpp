@@ -67,13 +67,7 @@ AtspiSystem::AtspiSystem() : AtspiSystem(Options{}) {}
 
 AtspiSystem::AtspiSystem(Options options) : options_(std::move(options)) {}
 
-AtspiSystem::~AtspiSystem() {
-  forgetCachedFocus();
-  if (listener_) {
-    atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
-    g_object_unref(listener_);
-  }
-}
+AtspiSystem::~AtspiSystem() { forgetCachedFocus(); }
 
 bool AtspiSystem::connect() {
   if (connected_) return true;
@@ -95,21 +89,13 @@ bool AtspiSystem::connect() {
     return false;
   }
   atspi_set_timeout(static_cast<gint>(kCallTimeout.count()), static_cast<gint>(kStartupTimeout.count()));
-  listener_ = atspi_event_listener_new(&AtspiSystem::onFocusEvent, this, nullptr);
-  GError* error = nullptr;
-  atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
-  failed(error);
+  // No event listener, not even for focus changes: once anyone registers one, every Qt 5
+  // application sends each key event to the registry first and then handles a re-posted copy,
+  // in which a modifier key's own press or release carries the wrong modifier state. A KDE
+  // editor then never sees Shift let go after Shift+End and never puts the selection in
+  // PRIMARY. The focus is looked up when asked instead.
   connected_ = true;
   return true;
-}
-
-void AtspiSystem::onFocusEvent(AtspiEvent* event, void* data) {
-  auto* self = static_cast<AtspiSystem*>(data);
-  if (event->source && event->detail1 == 1 && processOf(event->source) != QCoreApplication::applicationPid()) {
-    self->forgetCachedFocus();
-    self->cachedFocus_ = static_cast<AtspiAccessible*>(g_object_ref(event->source));
-  }
-  g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
 void AtspiSystem::forgetCachedFocus() {

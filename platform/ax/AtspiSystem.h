@@ -8,8 +8,6 @@
 #include "platform/ax/System.h"
 
 typedef struct _AtspiAccessible AtspiAccessible;
-typedef struct _AtspiEventListener AtspiEventListener;
-typedef struct _AtspiEvent AtspiEvent;
 
 namespace zq::ax {
 
@@ -17,8 +15,9 @@ namespace zq::ax {
 // windows through Qt's in-process accessibility interface (a synchronous bus call from our GUI
 // thread into our own process would wait for itself until the time-out).
 //
-// The focused element comes from focus events, checked against the element's current state, and
-// else from a walk of the application whose window is active.
+// The focused element is the one found last while it still has the focus, else the result of a
+// walk of the application whose window is active. We register no event listener with the
+// registry: that alone changes how Qt 5 applications handle every key (see connect()).
 class AtspiSystem final : public System {
  public:
   // Every bus request waits at most this long; a hung application then answers
@@ -61,9 +60,9 @@ class AtspiSystem final : public System {
   ElementRef applicationElement(int64_t pid) override;
   bool isTrusted(bool prompt) override;
 
-  // Connects to the accessibility bus once and starts listening for focus changes. Without a
-  // bus (no at-spi2-core, a container, a session bus without it) answers false for good: every
-  // read then answers Error::APIDisabled and the trust check false, and one line is logged.
+  // Connects to the accessibility bus once. Without a bus (no at-spi2-core, a container, a
+  // session bus without it) answers false for good: every read then answers Error::APIDisabled
+  // and the trust check false, and one line is logged.
   bool connect();
 
   // The element with the keyboard focus, or the error that explains why there is none.
@@ -79,12 +78,10 @@ class AtspiSystem final : public System {
   AtspiAccessible* validatedCachedFocus(std::optional<int64_t> activePid);
   AtspiAccessible* walkForFocus(std::optional<int64_t> activePid);
   void forgetCachedFocus();
-  static void onFocusEvent(AtspiEvent* event, void* self);
 
   Options options_;
   bool connected_ = false;
   bool connectFailed_ = false;
-  AtspiEventListener* listener_ = nullptr;
   AtspiAccessible* cachedFocus_ = nullptr;
 };
 

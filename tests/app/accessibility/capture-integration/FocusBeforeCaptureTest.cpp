@@ -35,8 +35,8 @@ struct FocusCase {
 
 class FocusBeforeCaptureTest : public ::testing::TestWithParam<FocusCase> {};
 
-// The host has the focus before anything of ours listens for focus events: the capture must find
-// the focused field by walking the host's tree.
+// The host has the focus before anything of ours starts: the capture must find the focused field
+// by walking the host's tree.
 TEST_P(FocusBeforeCaptureTest, CaptureReadsTheSelectionOfAHostFocusedBeforeItStarted) {
   const FocusCase c = GetParam();
   platform::X11Workspace workspace;
