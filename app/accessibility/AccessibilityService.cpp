@@ -179,12 +179,10 @@ bool AccessibilityService::isTextElement(const ax::ElementRef& element) const {
   return AXManager::isSecureTextField(element) || hasTextSignal(element);
 }
 
-ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& element, int maxDepth) const {
-  if (!element) return nullptr;
-  if (isTextElement(element)) return element;
-
-  // Breadth first below the element. Visited elements are compared by reference: a descendant
-  // reported twice under different references is tested twice, which only costs a read.
+ax::ElementRef AccessibilityService::searchBelow(const ax::ElementRef& element, int maxDepth,
+                                                 const std::function<bool(const ax::ElementRef&)>& accepts) const {
+  // Visited elements are compared by reference: a descendant reported twice under different
+  // references is tested twice, which only costs a read.
   struct Pending {
     ax::ElementRef element;
     int depth;
@@ -200,13 +198,22 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
     visited.push_back(next.element.get());
     keepAlive.push_back(next.element);
     ++tested;
-    if (isTextElement(next.element)) return next.element;
+    if (accepts(next.element)) return next.element;
     if (next.depth >= maxDepth) continue;
     // Only as many children as the bound leaves room to test: listing a child costs a request
     // too, and a page element can have thousands.
     const int64_t room = kResolveSearchMaxElements - tested - static_cast<int64_t>(queue.size());
     for (const ax::ElementRef& child : firstChildElements(next.element, room)) queue.push_back({child, next.depth + 1});
   }
+  return nullptr;
+}
+
+ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& element, int maxDepth) const {
+  if (!element) return nullptr;
+  if (isTextElement(element)) return element;
+  if (ax::ElementRef below =
+          searchBelow(element, maxDepth, [this](const ax::ElementRef& e) { return isTextElement(e); }))
+    return below;
 
   // Then up: the element and its nearest ancestors, maxDepth elements in all.
   ax::ElementRef current = element;
@@ -217,6 +224,19 @@ ax::ElementRef AccessibilityService::resolveTextElement(const ax::ElementRef& el
     if (!current) return nullptr;
   }
   return nullptr;
+}
+
+AccessibilityService::SecureField AccessibilityService::secureFieldAtFocus(const ax::ElementRef& focused) const {
+  if (!focused) return SecureField::none;
+  if (AXManager::isSecureTextField(focused)) return SecureField::focused;
+  // A copy keystroke sent to a row or frame goes to whatever that container hands it on to, and
+  // the first text found below it (a "Password:" label) says nothing about what else is there:
+  // every element the resolve could reach is looked at.
+  if (!hasTextSignal(focused) && searchBelow(focused, kResolveDepth, &AXManager::isSecureTextField))
+    return SecureField::nearFocus;
+  // The resolve may also settle above the focus.
+  const ax::ElementRef resolved = resolveTextElement(focused, kResolveDepth);
+  return resolved && AXManager::isSecureTextField(resolved) ? SecureField::nearFocus : SecureField::none;
 }
 
 ax::ElementRef AccessibilityService::parentElement(const ax::ElementRef& element) const {

@@ -99,6 +99,13 @@ class AccessibilityService {
   // text. A password field counts by its role alone: it answers no text, and must still be
   // found, so that no route copies from around it.
   ax::ElementRef resolveTextElement(const ax::ElementRef& element, int maxDepth) const;
+  // Where a password field stands that a keystroke or write aimed at the focus could reach.
+  enum class SecureField { none, focused, nearFocus };
+  // focused: the focused element is a password field. nearFocus: a focused element without text
+  // of its own (a list row, a frame) holds one anywhere within the resolve's bound below it,
+  // whatever text comes before it there, or the resolve settles on one. A focused element that
+  // carries text itself is what a keystroke acts on: nothing below it is looked at.
+  SecureField secureFieldAtFocus(const ax::ElementRef& focused) const;
   ax::ElementRef parentElement(const ax::ElementRef& element) const;
   // Where the caret stands in UTF-16 units; nothing when the element reports none.
   std::optional<int64_t> caretOffset(const ax::ElementRef& element) const;
@@ -155,6 +162,10 @@ class AccessibilityService {
 
  private:
   bool hasTextMarkerSelection(const ax::ElementRef& element) const;
+  // Breadth first from the element (itself first) maxDepth levels down, at most
+  // kResolveSearchMaxElements elements listed and tested: the first one `accepts` takes.
+  ax::ElementRef searchBelow(const ax::ElementRef& element, int maxDepth,
+                             const std::function<bool(const ax::ElementRef&)>& accepts) const;
   // childElements, but at most the first maxCount of them, without listing the others.
   ax::ElementList firstChildElements(const ax::ElementRef& element, int64_t maxCount) const;
   bool hasSelectionOrText(const ax::ElementRef& element) const;

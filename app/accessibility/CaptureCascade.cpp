@@ -118,17 +118,10 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
 
   // A password field is never captured, by any route: the readers give none of its text, and
   // the copy that would otherwise follow must not reach it either.
-  if (AXManager::isSecureTextField(focused)) {
-    logLine(ClipboardCapture::kSecureFieldFocusedLine);
-    return finish(std::nullopt);
-  }
+  if (ClipboardCapture::logSecureFieldRefusal(service_.secureFieldAtFocus(focused))) return finish(std::nullopt);
 
   ax::ElementRef target = service_.resolveTextElement(focused, kResolveDepth);
   if (!target) target = focused;
-  if (target != focused && AXManager::isSecureTextField(target)) {
-    logLine(ClipboardCapture::kSecureFieldResolvedLine);
-    return finish(std::nullopt);
-  }
 
   // The selection cannot be trusted: copy instead (the full capture) or give nothing.
   auto unreadable = [&](const QString& check) {

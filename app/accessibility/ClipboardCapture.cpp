@@ -69,15 +69,20 @@ void ClipboardCapture::setShared(ClipboardCapture* capture) { sharedCapture = ca
 bool ClipboardCapture::refusesSecureFocus() {
   // The copy keystroke goes to whatever has the focus; a password field must never be asked,
   // neither when it has the focus itself nor when it sits in a focused row or frame.
-  const ax::ElementRef focused = AXManager::focusedElement(service_.system());
-  if (!focused) return false;
-  if (AXManager::isSecureTextField(focused)) {
-    logLine(kSecureFieldFocusedLine);
-    return true;
+  return logSecureFieldRefusal(service_.secureFieldAtFocus(AXManager::focusedElement(service_.system())));
+}
+
+bool ClipboardCapture::logSecureFieldRefusal(AccessibilityService::SecureField where) {
+  switch (where) {
+    case AccessibilityService::SecureField::none:
+      return false;
+    case AccessibilityService::SecureField::focused:
+      logLine(kSecureFieldFocusedLine);
+      return true;
+    case AccessibilityService::SecureField::nearFocus:
+      logLine(kSecureFieldResolvedLine);
+      return true;
   }
-  const ax::ElementRef target = service_.resolveTextElement(focused, AccessibilityService::kResolveDepth);
-  if (!target || !AXManager::isSecureTextField(target)) return false;
-  logLine(kSecureFieldResolvedLine);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/accessibility/AccessibilityService.h"
 #include "app/accessibility/CaptureActivationContext.h"
 #include "app/accessibility/CapturedText.h"
 #include "platform/desktop/Pasteboard.h"
@@ -11,7 +12,6 @@
 
 namespace zq {
 
-class AccessibilityService;
 class KeyboardInput;
 
 // Reads the selection by asking the host to copy it: sends the copy keystroke, waits for the
@@ -33,8 +33,8 @@ class ClipboardCapture {
   // Logged, without text or length, when a capture stops because a password field has the focus.
   static inline const QString kSecureFieldFocusedLine =
       QStringLiteral("[ZQ-Mac][Capture] Focused element is a secure text field; not capturing");
-  // Logged, without text or length, when the element that carries the focused text is a
-  // password field and the capture stops there.
+  // Logged, without text or length, when a password field carries the focused text or sits
+  // within reach below the focused element, and the capture stops there.
   static inline const QString kSecureFieldResolvedLine =
       QStringLiteral("[ZQ-Mac][Capture] Text element is a secure text field; not capturing");
 
@@ -66,6 +66,9 @@ class ClipboardCapture {
   // selection, read without a keystroke and without touching the clipboard. Nothing when another
   // process (or none) owns PRIMARY, or it holds no text; whyNot then says which.
   std::optional<QString> frontmostPrimaryText(QString* whyNot = nullptr);
+  // Logs the line that goes with a password field found at the focus (none logs nothing);
+  // answers whether the capture must stop.
+  static bool logSecureFieldRefusal(AccessibilityService::SecureField where);
 
  private:
   // Whether a password field has the focus or carries the focused text (and then logs

@@ -458,6 +458,9 @@ bool TextWriter::splice(SpliceKind kind, std::optional<ax::Range> givenRange, co
   const QString p = current ? kSmartReplace : kRangeReplace;
   logLine(QStringLiteral("[ZQ-Mac][Apply] host=") + guard_.frontmostBundleIdOrUnknown() + QStringLiteral(" method=") +
           m + QStringLiteral(" stage=start"));
+  // The element the resolve settles on may be a label beside a password field in the focused
+  // row: the password field's neighbourhood is never written, as on every other path.
+  if (guard_.isSecureTextFieldFocused()) return false;
   AccessibilityService& service = guard_.service();
   const ax::ElementRef focused = AXManager::focusedElement(service.system());
   if (!focused) {

@@ -61,11 +61,8 @@ ax::ElementRef WriteGuard::focusedTextElement() {
 }
 
 bool WriteGuard::isSecureTextFieldFocused() {
-  const ax::ElementRef focused = AXManager::focusedElement(service_.system());
-  if (!focused) return false;
-  if (AXManager::isSecureTextField(focused)) return true;
-  const ax::ElementRef resolved = service_.resolveTextElement(focused, AccessibilityService::kResolveDepth);
-  return resolved && AXManager::isSecureTextField(resolved);
+  return service_.secureFieldAtFocus(AXManager::focusedElement(service_.system())) !=
+         AccessibilityService::SecureField::none;
 }
 
 void WriteGuard::logApply(const QString& method, const QString& stage, std::optional<bool> success,

@@ -87,8 +87,9 @@ class WriteGuard {
                             std::chrono::milliseconds timeout);
   static QString trimTrailingNewlines(QString text);
   ax::ElementRef focusedTextElement();
-  // A password field has the focus, or carries the focused text (a Qt password field inside a
-  // frame answers an empty value and is found only by the resolve).
+  // A password field has the focus, carries the focused text (a Qt password field inside a
+  // frame answers an empty value and is found only by the resolve), or sits in a focused row or
+  // frame beside other text (AccessibilityService::secureFieldAtFocus).
   bool isSecureTextFieldFocused();
   void logApply(const QString& method, const QString& stage, std::optional<bool> success, const QString& detail = {});
   void highlightWrittenText(const ApplyRestorationContextRef& context, const QString& method, const QString& stage,

@@ -233,6 +233,54 @@ TEST(DevBackendLimitsTest, SlowClientsNeitherStarveTheProbePageNorHoldOnForEver)
   backend.stop();
 }
 
+// Everything the server sends until it closes the connection (or the wait runs out).
+std::string readUntilClosed(int fd, std::chrono::milliseconds wait) {
+  timeval timeout{static_cast<time_t>(wait.count() / 1000), static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::string answer;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<size_t>(got));
+  return answer;
+}
+
+TEST(DevBackendLimitsTest, AnswersRawRequestsWhetherOrNotTheClientHalfClosesAfterSending) {
+  DevBackend::Limits limits;
+  limits.maxBodyBytes = 4096;
+  DevBackend backend(limits);
+  const int port = backend.start(0).value();
+  const std::string probe = "GET /hotspot-detect.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string malformed = "GARBAGE\r\n\r\n";
+  const std::string oversized =
+      "POST /api/feedback HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: 4097\r\n\r\n" +
+      std::string(4097, ' ');
+  struct Case {
+    const char* name;
+    const std::string& request;
+    bool halfClose;  // shutdown(SHUT_WR) once the request is sent, as some clients do
+    const char* statusLine;
+  };
+  const Case cases[] = {
+      {"valid", probe, false, "HTTP/1.1 200 OK"},
+      {"malformed", malformed, false, "HTTP/1.1 400 Bad Request"},
+      {"oversized", oversized, false, "HTTP/1.1 413 Payload Too Large"},
+      {"valid, half-closed", probe, true, "HTTP/1.1 200 OK"},
+      {"malformed, half-closed", malformed, true, "HTTP/1.1 400 Bad Request"},
+      {"oversized, half-closed", oversized, true, "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = connectTo(port);
+    ASSERT_EQ(::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.request.size()));
+    if (c.halfClose) ::shutdown(fd, SHUT_WR);
+    const std::string answer = readUntilClosed(fd, std::chrono::seconds(3));
+    ::close(fd);
+    EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.statusLine) << answer;
+  }
+  backend.stop();
+}
+
 TEST(DevBackendLimitsTest, RefusesOversizedBodiesAndBoundsWhatItKeeps) {
   const auto feedback = [](int n) {
     return FeedbackRequestDTO{QStringLiteral("message %1").arg(n), QStringLiteral("Bug"), {}, ClientMetadataDTO{}};

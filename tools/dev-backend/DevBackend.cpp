@@ -14,6 +14,7 @@
 #include "app/backend/BackendWireTypes.h"
 #include "app/backend/StrictJsonReader.h"
 #include "tools/dev-backend/RewritePolish.h"
+#include "tools/dev-backend/SingleRequestServer.h"
 
 namespace zq::devbackend {
 namespace {
@@ -91,9 +92,7 @@ std::optional<T> inRange(std::optional<qint64> value, qint64 low, qint64 high) {
 
 DevBackend::DevBackend() : DevBackend(Limits{}) {}
 
-DevBackend::DevBackend(Limits limits) : limits_(limits), server_(std::make_unique<httplib::Server>()) {
-  // One request per connection, so stop() never waits for an idle keep-alive connection.
-  server_->set_keep_alive_max_count(1);
+DevBackend::DevBackend(Limits limits) : limits_(limits), server_(std::make_unique<SingleRequestServer>()) {
   server_->set_read_timeout(limits_.readTimeout);
   server_->set_payload_max_length(limits_.maxBodyBytes);
   const size_t workers = limits_.workerThreads;

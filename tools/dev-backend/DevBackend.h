@@ -35,8 +35,9 @@ namespace zq::devbackend {
 //         "delayMs": 0,              optional, wait this long before answering (default 0)
 //         "path": "/api/rewrite"}    optional, only requests to this path (default: every /api/ path)
 //        Faults queue up; each request takes the first that matches it.
-// It listens on 127.0.0.1 only. A body above the size limit answers 413; a connection that sends
-// nothing for the read time-out is closed.
+// It listens on 127.0.0.1 only and answers one request per connection, also to a client that
+// closes its sending side after the request. A body above the size limit answers 413; a
+// connection that sends nothing for the read time-out is closed.
 class DevBackend {
  public:
   static constexpr int kDefaultPort = 4000;

@@ -121,10 +121,28 @@ TEST_F(SelectionTrustTest, AnyRouteFindsAPasswordFieldUnderTheFocusBeforeAnyKeys
   quiet->setReadError(Attribute::SelectedTextRange, ax::Error::CannotComplete);
   FakeRef around = element(Role::Window);
   around->appendChild(quiet);
+  // Rows where a "Password:" label is the first text below the focus, or comes after the entry,
+  // and a form whose label sits a level above its entry: the first text found is not what counts.
+  auto label = [] {
+    FakeRef text = element(Role::StaticText);
+    text->setAttribute(Attribute::Value, QStringLiteral("Password:"));
+    return text;
+  };
+  FakeRef labelFirst = element(Role::Group);
+  labelFirst->appendChild(label());
+  labelFirst->appendChild(password());
+  FakeRef labelAfter = element(Role::Group);
+  labelAfter->appendChild(password());
+  labelAfter->appendChild(label());
+  FakeRef labelAbove = element(Role::Window);
+  FakeRef box = element(Role::Group);
+  labelAbove->appendChild(label());
+  labelAbove->appendChild(box);
+  box->appendChild(password());
   const Pasteboard::Contents before = pasteboard.contents();
   const int writes = pasteboard.writeCount();
 
-  for (const FakeRef& focus : {row, frame, around}) {
+  for (const FakeRef& focus : {row, frame, around, labelFirst, labelAfter, labelAbove}) {
     tree.setFocused(focus);
     for (const auto& capture : std::initializer_list<std::function<std::optional<CapturedText>()>>{
              [&] { return cascade.captureSelection(); }, [&] { return cascade.captureSelectionAXOnly(); },
@@ -139,6 +157,22 @@ TEST_F(SelectionTrustTest, AnyRouteFindsAPasswordFieldUnderTheFocusBeforeAnyKeys
   EXPECT_TRUE(keys.events().isEmpty()) << "no keystroke of any kind";
   EXPECT_EQ(pasteboard.writeCount(), writes);
   EXPECT_EQ(pasteboard.contents(), before);
+}
+
+TEST_F(SelectionTrustTest, AFocusedDocumentCarryingTheSelectionIsReadThoughALoginFormSitsBelowIt) {
+  // The keystroke and the reads act on the document's own selection, never on a field in it.
+  const ax::Range more = rangeOf(kDocument, QStringLiteral("more"));
+  FakeRef document = textElement(Role::WebArea, kDocument, more);
+  FakeRef form = element(Role::Group);
+  document->appendChild(form);
+  FakeRef password = element(Role::SecureTextField);
+  password->setText(QStringLiteral("hunter2"), {0, 7});
+  form->appendChild(password);
+  tree.setFocused(document);
+  const Run run = axOnly();
+  ASSERT_TRUE(run.result) << joined(run.log).toStdString();
+  EXPECT_EQ(run.result->selectedText, QStringLiteral("more"));
+  EXPECT_EQ(run.result->range, more);
 }
 
 TEST_F(SelectionTrustTest, TerminalsWithoutACopyChordAreReadFromPrimaryWithoutAKeystroke) {

@@ -330,17 +330,28 @@ TEST_F(WritePathsTest, AfterAKeyboardFallbackPasteTheTextIsNotReselectedTwice) {
 }
 
 TEST_F(WritePathsTest, PasswordFieldsAreNeverWritten) {
-  for (Write w : {Write::axSmart, Write::selectedText, Write::plainPaste, Write::deleteThenPaste, Write::typing}) {
-    SCOPED_TRACE(writeName(w));
-    Host host = install(Profile::NativeTextField);
-    auto secure = element(ax::Role::SecureTextField);
-    secure->setText(QStringLiteral("hunter2"), Range{0, 7});
-    tree.setFocused(secure);
-    keys.clear();
-    EXPECT_FALSE(run(w));
-    EXPECT_TRUE(keys.posted().isEmpty());
-    EXPECT_EQ(secure->text(), QStringLiteral("hunter2"));
-    EXPECT_EQ(pasteboard.contents(), personsClipboard());
+  // The field focused itself, and focused rows holding a "Password:" label before or after it.
+  enum class Focus { field, rowLabelFirst, rowLabelAfter };
+  for (Focus focus : {Focus::field, Focus::rowLabelFirst, Focus::rowLabelAfter}) {
+    for (Write w : {Write::axSmart, Write::selectedText, Write::plainPaste, Write::deleteThenPaste, Write::typing}) {
+      SCOPED_TRACE(std::string(writeName(w)) + " focus " + std::to_string(static_cast<int>(focus)));
+      Host host = install(Profile::NativeTextField);
+      auto secure = element(ax::Role::SecureTextField);
+      secure->setText(QStringLiteral("hunter2"), Range{0, 7});
+      auto label = element(ax::Role::StaticText);
+      label->setText(QStringLiteral("Password:"), Range{0, 0});
+      auto row = element(ax::Role::Group);
+      if (focus == Focus::rowLabelFirst) row->appendChild(label);
+      row->appendChild(secure);
+      if (focus == Focus::rowLabelAfter) row->appendChild(label);
+      tree.setFocused(focus == Focus::field ? secure : row);
+      keys.clear();
+      EXPECT_FALSE(run(w));
+      EXPECT_TRUE(keys.posted().isEmpty());
+      EXPECT_EQ(secure->text(), QStringLiteral("hunter2"));
+      EXPECT_EQ(label->text(), QStringLiteral("Password:"));
+      EXPECT_EQ(pasteboard.contents(), personsClipboard());
+    }
   }
 }
 

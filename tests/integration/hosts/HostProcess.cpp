@@ -52,14 +52,28 @@ bool HostProcess::start(Toolkit toolkit, const Options& options) {
   process_.setArguments(arguments);
   process_.start();
   if (!process_.waitForStarted(int(kStartTimeout.count()))) return false;
-  return waitUntil(
-             [this] {
-               return process_.state() != QProcess::Running || process_.readAllStandardOutput().contains("ready");
-             },
-             kStartTimeout) &&
-         process_.state() == QProcess::Running;
+  output_.clear();
+  const bool shown = waitUntil(
+      [this] {
+        if (process_.state() != QProcess::Running) return true;
+        output_ += process_.readAllStandardOutput();
+        const qsizetype ready = output_.indexOf("ready\n");
+        if (ready < 0) return false;
+        output_.remove(0, ready + 6);
+        return true;
+      },
+      kStartTimeout);
+  return shown && process_.state() == QProcess::Running;
 }
 
 QString HostProcess::errorOutput() { return QString::fromUtf8(process_.readAllStandardError()); }
+
+QStringList HostProcess::outputLines() {
+  output_ += process_.readAllStandardOutput();
+  QStringList lines;
+  for (const QByteArray& line : output_.left(output_.lastIndexOf('\n') + 1).split('\n'))
+    if (!line.isEmpty()) lines << QString::fromUtf8(line);
+  return lines;
+}
 
 }  // namespace zq::testsupport

@@ -36,6 +36,8 @@ class HostProcess {
   bool start(Toolkit toolkit, const Options& options);
   qint64 pid() const { return process_.processId(); }
   QString errorOutput();
+  // The complete lines the host has printed since it reported its window shown.
+  QStringList outputLines();
 
   static const char* name(Toolkit toolkit) {
     return toolkit == Toolkit::Qt ? "Qt" : toolkit == Toolkit::Gtk ? "GTK" : "GTK4";
@@ -44,6 +46,7 @@ class HostProcess {
  private:
   QProcess process_;
   QStringList extraArguments_;
+  QByteArray output_;
 };
 
 // Serves the event loop until the predicate holds or the time-out passes (integration tests

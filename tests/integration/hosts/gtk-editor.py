@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 # A small GTK 3 text editor for integration tests: a single-line and a multi-line field.
 #   gtk-editor.py [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
-#                 [--refuse TEXT] [--copy-delay MS]
+#                 [--refuse TEXT] [--copy-delay MS] [--password-row label-first|label-after]
+#                 [--key-log]
 # The selection is in UTF-16 units (as the tests count) and applies to the focused field. With
 # --refuse, both fields refuse every insertion that contains TEXT (as a validating field would).
 # With --copy-delay, the single-line field puts a copied selection on the clipboard MS later.
+# With --password-row, a list row holding a "Password:" label and a password entry (the label
+# before or after it) comes first and has the focus instead. With --key-log, every key press that
+# reaches the window is printed ("key NAME MODIFIERS") before the window hands it on.
 # Prints "ready" once the window is shown.
 import argparse
 import sys
@@ -35,6 +39,8 @@ def main():
     parser.add_argument("--select", default="")
     parser.add_argument("--refuse", default="")
     parser.add_argument("--copy-delay", type=int, default=0)
+    parser.add_argument("--password-row", default="", choices=["", "label-first", "label-after"])
+    parser.add_argument("--key-log", action="store_true")
     args = parser.parse_args()
 
     app = Gtk.Application(application_id=APPLICATION_ID)
@@ -74,12 +80,45 @@ def main():
                 GLib.timeout_add(args.copy_delay, copy)
 
             single.connect("copy-clipboard", late_copy)
+        row = None
+        if args.password_row:
+            row = Gtk.ListBoxRow()
+            row.get_accessible().set_name("row")
+            inner = Gtk.Box(orientation=Gtk.Orientation.HORIZONTAL, spacing=6)
+            label = Gtk.Label(label="Password:")
+            password = Gtk.Entry()
+            password.set_visibility(False)
+            password.set_text("hunter2")
+            password.get_accessible().set_name("password")
+            if args.password_row == "label-first":
+                inner.pack_start(label, False, False, 0)
+            inner.pack_start(password, True, True, 0)
+            if args.password_row == "label-after":
+                inner.pack_start(label, False, False, 0)
+            row.add(inner)
+            rows = Gtk.ListBox()
+            rows.add(row)
+            box.pack_start(rows, False, False, 0)
+        if args.key_log:
+            def log_key(_widget, event):
+                modifiers = []
+                if event.state & Gdk.ModifierType.SHIFT_MASK:
+                    modifiers.append("shift")
+                if event.state & Gdk.ModifierType.CONTROL_MASK:
+                    modifiers.append("control")
+                name = Gdk.keyval_name(event.keyval) or str(event.keyval)
+                print("key", name, "+".join(modifiers) or "-", flush=True)
+                return False
+
+            window.connect("key-press-event", log_key)
         box.pack_start(single, False, False, 0)
         box.pack_start(scroller, True, True, 0)
         window.add(box)
         window.show_all()
 
-        if args.focus == "multi":
+        if row is not None:
+            row.grab_focus()
+        elif args.focus == "multi":
             view.grab_focus()
         else:
             single.grab_focus()

@@ -1,10 +1,18 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
-//                     [--refuse TEXT]
+//                     [--refuse TEXT] [--password-row label-first|label-after] [--key-log]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
 // With --refuse, the single-line field takes back every change that brings in TEXT.
+// With --password-row, a focusable frame holding a "Password:" label and a password field (the
+// label before or after it) comes first and has the focus instead.
+// With --key-log, every key press that reaches the window is printed ("key NAME MODIFIERS").
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -13,6 +21,28 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+
+namespace {
+
+// Prints the key presses the application receives, before any widget acts on them.
+class KeyLog final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Each press comes to the top-level QWindow once, before it is handed to the focus widget.
+    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      QStringList modifiers;
+      if (key->modifiers() & Qt::ShiftModifier) modifiers << QStringLiteral("shift");
+      if (key->modifiers() & Qt::ControlModifier) modifiers << QStringLiteral("control");
+      const QString name = QKeySequence(key->key()).toString();
+      std::printf("key %s %s\n", qPrintable(name), modifiers.isEmpty() ? "-" : qPrintable(modifiers.join('+')));
+      std::fflush(stdout);
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("ZqTestQtEditor"));
@@ -23,7 +53,11 @@ int main(int argc, char** argv) {
   parser.addOption({"focus", "field with the focus", "field", "single"});
   parser.addOption({"select", "selection START,LENGTH in UTF-16 units", "range"});
   parser.addOption({"refuse", "text the single-line field refuses", "text"});
+  parser.addOption({"password-row", "a focused row with a password field, label-first or label-after", "order"});
+  parser.addOption({"key-log", "print every key press"});
   parser.process(app);
+  KeyLog keyLog;
+  if (parser.isSet("key-log")) app.installEventFilter(&keyLog);
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("Qt test editor"));
@@ -44,13 +78,30 @@ int main(int argc, char** argv) {
       single->setText(*accepted);
     });
   }
+  QFrame* row = nullptr;
+  if (parser.isSet("password-row")) {
+    row = new QFrame;
+    row->setAccessibleName(QStringLiteral("row"));
+    row->setFocusPolicy(Qt::StrongFocus);
+    row->setFrameShape(QFrame::StyledPanel);
+    auto* rowLayout = new QHBoxLayout(row);
+    auto* label = new QLabel(QStringLiteral("Password:"));
+    auto* password = new QLineEdit(QStringLiteral("hunter2"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName(QStringLiteral("password"));
+    const bool labelFirst = parser.value("password-row") != QLatin1String("label-after");
+    if (labelFirst) rowLayout->addWidget(label);
+    rowLayout->addWidget(password);
+    if (!labelFirst) rowLayout->addWidget(label);
+    layout->addWidget(row);
+  }
   layout->addWidget(single);
   layout->addWidget(multi);
   window.resize(480, 240);
   window.show();
 
   const bool focusMulti = parser.value("focus") == QLatin1String("multi");
-  QWidget* focused = focusMulti ? static_cast<QWidget*>(multi) : single;
+  QWidget* focused = row ? static_cast<QWidget*>(row) : focusMulti ? static_cast<QWidget*>(multi) : single;
   focused->setFocus();
   const QStringList select = parser.value("select").split(',');
   if (select.size() == 2) {
