@@ -182,10 +182,6 @@ InteractivePlatformPopover::InteractivePlatformPopover(platform::Scheduler& sche
   back_ = new StyledButton(tr("Back"), SubtleButtonStyle{}, footer);
   next_ = new StyledButton(tr("Next"), ProminentButtonStyle{SystemColors::accent(), kNextCornerRadius}, footer);
   for (StyledButton* button : {back_, next_}) button->setFont(SystemFont::ofSize(kTextPixelSize, QFont::Medium));
-  backOpacity_ = new QGraphicsOpacityEffect(back_);
-  nextOpacity_ = new QGraphicsOpacityEffect(next_);
-  back_->setGraphicsEffect(backOpacity_);
-  next_->setGraphicsEffect(nextOpacity_);
   footerRow->addWidget(back_);
   footerRow->addStretch(1);
   footerRow->addWidget(next_);
@@ -310,8 +306,16 @@ void InteractivePlatformPopover::setNextDisabled(bool disabled) {
 }
 
 void InteractivePlatformPopover::refreshButtonOpacity() {
-  backOpacity_->setOpacity(back_->isEnabled() ? 1.0 : kDisabledBackOpacity);
-  nextOpacity_->setOpacity(next_->isEnabled() ? 1.0 : kDisabledNextOpacity);
+  // An effect only while disabled: an enabled button paints straight, the cheaper way.
+  for (auto [button, opacity] : {std::pair{back_, kDisabledBackOpacity}, std::pair{next_, kDisabledNextOpacity}}) {
+    if (button->isEnabled()) {
+      button->setGraphicsEffect(nullptr);
+      continue;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+    if (!effect) button->setGraphicsEffect(effect = new QGraphicsOpacityEffect(button));
+    effect->setOpacity(opacity);
+  }
 }
 
 QSize InteractivePlatformPopover::sizeHint() const {

@@ -6,7 +6,6 @@
 #include "app/onboarding/PracticeExample.h"
 
 class QVBoxLayout;
-class QGraphicsOpacityEffect;
 
 namespace zq::platform {
 class NotificationCenter;
@@ -95,8 +94,6 @@ class InteractivePlatformPopover : public QWidget {
   OnboardingPracticeTextView* editor_ = nullptr;
   StyledButton* back_ = nullptr;
   StyledButton* next_ = nullptr;
-  QGraphicsOpacityEffect* backOpacity_ = nullptr;
-  QGraphicsOpacityEffect* nextOpacity_ = nullptr;
   bool isChat_ = false;
   int headerRows_ = 0;
   bool headerDivider_ = false;

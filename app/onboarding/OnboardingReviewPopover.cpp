@@ -102,8 +102,12 @@ void OnboardingReviewPopover::paintEvent(QPaintEvent*) {
     for (const Run& run : line) {
       QFont font = SystemFont::ofSize(kTextPixelSize);
       font.setStrikeOut(run.kind == RunKind::Removed);
-      const qreal textWidth = QFontMetricsF(font).horizontalAdvance(run.text);
-      const QRectF box(x, top, textWidth + 2 * kRunPadding, kRunHeight);
+      // A run that would pass the area's edge ends in an ellipsis rather than a cut letter.
+      const QFontMetricsF metrics(font);
+      const qreal room = std::max<qreal>(0, area.right() - x - 2 * kRunPadding);
+      const QString text =
+          metrics.horizontalAdvance(run.text) > room ? metrics.elidedText(run.text, Qt::ElideRight, room) : run.text;
+      const QRectF box(x, top, metrics.horizontalAdvance(text) + 2 * kRunPadding, kRunHeight);
       if (run.kind != RunKind::Plain) {
         QPainterPath background;
         background.addRoundedRect(box, 1, 1);
@@ -112,7 +116,7 @@ void OnboardingReviewPopover::paintEvent(QPaintEvent*) {
       }
       painter.setFont(font);
       painter.setPen(run.kind == RunKind::Removed ? black(0.25) : black(0.85));
-      painter.drawText(box, Qt::AlignCenter, run.text);
+      painter.drawText(box, Qt::AlignCenter, text);
       x = box.right();
     }
     top += kRunHeight + kLineSpacing;

@@ -13,6 +13,7 @@
 #include "platform/foundation/Resources.h"
 #include "platform/testing/FakeDesktopEntries.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/QtPrinters.h"
 
 namespace zq {
 namespace {
@@ -32,9 +33,8 @@ const QDateTime kNow(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
 // A catalogue of the applications these tests install; the defaults Word, Notes and TextEdit are
 // left out of it on purpose, so only the default rows find them.
-QByteArray catalogue() {
+QByteArray catalogue(const QStringList& known = {kMail, kSlack, kOutlook, kThunderbird, kPages}) {
   QByteArray json = "[";
-  const QStringList known = {kMail, kSlack, kOutlook, kThunderbird, kPages};
   for (qsizetype i = 0; i < known.size(); ++i) {
     if (i) json += ',';
     json += R"({"bundle_id_regex":")" + known[i].toUtf8() +
@@ -100,6 +100,7 @@ struct DiscoveryCase {
   const char* label;
   QList<Installed> installed;
   QStringList expected;  // tile names in order
+  bool pagesCatalogued = true;
 };
 
 TEST_F(LaunchTileDiscoveryTest, DiscoversCataloguedApplicationsAndTopsUpWithDefaults) {
@@ -120,7 +121,8 @@ TEST_F(LaunchTileDiscoveryTest, DiscoversCataloguedApplicationsAndTopsUpWithDefa
         {kPages, "Pages 14", 5},
         {kNotes, "Notes 4", 6},
         {kTextEdit, "TextEdit 1", 7}},
-       {"Mail", "Slack", "Outlook", "Microsoft Word", "Pages", "Notes", "TextEdit"}},
+       {"Mail", "Slack", "Outlook", "Microsoft Word", "Pages", "Notes", "TextEdit"},
+       false},
       {"Pages among three catalogued: one Pages tile, its own name; three defaults and the web tile",
        {{kMail, "Mail", 1},
         {kPages, "Pages Document Editor", 2},
@@ -133,6 +135,10 @@ TEST_F(LaunchTileDiscoveryTest, DiscoversCataloguedApplicationsAndTopsUpWithDefa
   for (const DiscoveryCase& c : cases) {
     SCOPED_TRACE(c.label);
     entries.clear();
+    QStringList known = {kMail, kSlack, kOutlook, kThunderbird};
+    if (c.pagesCatalogued) known << kPages;
+    platform::Resources::setOverride(TopAppsRegistry::kResourceName, catalogue(known));
+    registry = std::make_unique<TopAppsRegistry>();
     for (const Installed& app : c.installed) install(app.id, app.name, app.minutesAgo);
     const QList<LaunchTile> tiles = discovery()->discoverTiles();
     EXPECT_EQ(names(tiles), c.expected);
@@ -222,7 +228,7 @@ TEST_F(LaunchTileDiscoveryTest, LoadDeliversOnTheMainLoopWithIconsAndRefreshOnly
   struct App {
     QString id, name;
     int minutesAgo;
-    QString icon;
+    QString icon = {};
   };
   auto installAll = [&](const QList<App>& apps) {
     entries.clear();
