@@ -1,10 +1,14 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
-//                     [--refuse TEXT]
+//                     [--refuse TEXT] [--shortcuts-by-physical-key]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
 // With --refuse, the single-line field takes back every change that brings in TEXT.
+// With --shortcuts-by-physical-key, Ctrl+A, Ctrl+C and Ctrl+V count only from the keys in those
+// letters' places on the keyboard, as browsers take their shortcuts whatever layout is active:
+// the same chord from any other key code is ignored.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -13,6 +17,41 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+
+namespace {
+
+// Takes Ctrl+A, Ctrl+C and Ctrl+V only from the keys where those letters sit (X key codes of the
+// evdev keymap, the same in every layout the tests use) and drops them from any other key code.
+class PhysicalKeyShortcuts final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    quint32 physical = 0;
+    switch (key->key()) {
+      case Qt::Key_A:
+        physical = kKeyA;
+        break;
+      case Qt::Key_C:
+        physical = kKeyC;
+        break;
+      case Qt::Key_V:
+        physical = kKeyV;
+        break;
+      default:
+        return false;
+    }
+    return key->nativeScanCode() != physical;
+  }
+
+ private:
+  static constexpr quint32 kKeyA = 38;
+  static constexpr quint32 kKeyC = 54;
+  static constexpr quint32 kKeyV = 55;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("ZqTestQtEditor"));
@@ -23,7 +62,10 @@ int main(int argc, char** argv) {
   parser.addOption({"focus", "field with the focus", "field", "single"});
   parser.addOption({"select", "selection START,LENGTH in UTF-16 units", "range"});
   parser.addOption({"refuse", "text the single-line field refuses", "text"});
+  parser.addOption({"shortcuts-by-physical-key", "copy, paste and select all only from their own keys"});
   parser.process(app);
+  PhysicalKeyShortcuts physicalKeyShortcuts;
+  if (parser.isSet("shortcuts-by-physical-key")) app.installEventFilter(&physicalKeyShortcuts);
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("Qt test editor"));
