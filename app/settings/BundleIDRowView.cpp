@@ -159,8 +159,11 @@ BundleIDRowView::BundleIDRowView(const BundleIDConfiguration& configuration, Cal
   const QDateTime discoveredAt = configuration_.dateDiscovered.toLocalTime();
   const QDateTime usedAt = configuration_.lastUsed.toLocalTime();
   auto* discovered = new QLabel(locale.toString(discoveredAt.date(), kDateFormat));
+  // Hours and minutes: some locales' short time format still carries seconds.
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  timeFormat.remove(QStringLiteral(":ss"));
   auto* lastUsed = new QLabel(locale.toString(usedAt.date(), kDateFormat) + QStringLiteral(", ") +
-                              locale.toString(usedAt.time(), QLocale::ShortFormat));
+                              locale.toString(usedAt.time(), timeFormat));
   for (QLabel* date : {discovered, lastUsed}) {
     date->setFont(SystemFont::ofSize(kDateFontSize));
     date->setWordWrap(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,6 +20,12 @@ namespace zq::settingstest {
 namespace {
 
 using testsupport::Screenshots;
+
+// Lets queued layout and show requests run first, as the event loop would before painting.
+QString snapshot(QWidget& widget, const QString& name) {
+  QCoreApplication::processEvents();
+  return Screenshots::save(widget, name);
+}
 
 std::vector<BundleIDConfiguration> sampleRecords() {
   BundleIDConfiguration editor = record("org.gnome.TextEditor", "Text Editor", 2, 9);
@@ -95,7 +102,7 @@ TEST(BundleIDManagementWindow, RowsShowOverridesLinkMarksAndDescriptions) {
   EXPECT_EQ(f.row("firefox-esr[docs.google.com]")->linkMarker()->toolTip(), "URL-specific configuration");
   // A long description keeps to two lines.
   EXPECT_LE(f.row("org.gnome.Evolution")->writeDescription()->text().count('\n'), 1);
-  EXPECT_FALSE(Screenshots::save(window, "settings-strategies-overrides").isEmpty());
+  EXPECT_FALSE(snapshot(window, "settings-strategies-overrides").isEmpty());
 }
 
 TEST(BundleIDManagementWindow, PickersStoreTheChoiceAndAutomaticClearsIt) {
@@ -136,7 +143,7 @@ TEST(BundleIDManagementWindow, SearchIgnoresCaseFindsKeysAndLeavesTheStatistics)
   EXPECT_TRUE(window.rows().empty());
   EXPECT_EQ(window.totalLabel()->text(), "Total discovered: 7");
   EXPECT_EQ(window.overridesLabel()->text(), "With overrides: 4");
-  EXPECT_FALSE(Screenshots::save(window, "settings-strategies-search-no-match").isEmpty());
+  EXPECT_FALSE(snapshot(window, "settings-strategies-search-no-match").isEmpty());
 }
 
 TEST(BundleIDManagementWindow, ResetAsksFirstAndRemoveDoesNot) {
@@ -148,8 +155,8 @@ TEST(BundleIDManagementWindow, ResetAsksFirstAndRemoveDoesNot) {
   ASSERT_NE(alert, nullptr);
   EXPECT_EQ(alert->windowTitle(), "Reset to Default");
   EXPECT_TRUE(alert->informativeText().startsWith("This will remove all strategy overrides"));
-  EXPECT_FALSE(Screenshots::save(window, "settings-strategies-reset-alert-window").isEmpty());
-  EXPECT_FALSE(Screenshots::save(*alert, "settings-strategies-reset-alert").isEmpty());
+  EXPECT_FALSE(snapshot(window, "settings-strategies-reset-alert-window").isEmpty());
+  EXPECT_FALSE(snapshot(*alert, "settings-strategies-reset-alert").isEmpty());
   alert->button(QMessageBox::Cancel)->click();
   f.platform.scheduler.runPending();
   EXPECT_EQ(f.store->readStrategy("org.gnome.Evolution"), ReadStrategy::clipboardCopy);

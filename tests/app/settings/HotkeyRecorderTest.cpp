@@ -22,6 +22,12 @@ namespace {
 
 using testsupport::Screenshots;
 
+// Lets queued layout and show requests run first, as the event loop would before painting.
+QString snapshot(QWidget& widget, const QString& name) {
+  QCoreApplication::processEvents();
+  return Screenshots::save(widget, name);
+}
+
 // X keycodes of the standard evdev keyboard, the keymap offscreen runs read.
 constexpr uint32_t kXEscape = 9;
 constexpr uint32_t kX4 = 13;
@@ -193,12 +199,12 @@ TEST(HotkeyRecorder, HotKeysPauseOnlyWhileRecordingInTheActiveWindow) {
   view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   EXPECT_EQ(backend.active().size(), 2u);
-  EXPECT_FALSE(Screenshots::save(view, "settings-shortcuts-idle").isEmpty());
+  EXPECT_FALSE(snapshot(view, "settings-shortcuts-idle").isEmpty());
 
   view.recorder(1)->click();
   EXPECT_TRUE(binder.isPaused());
   EXPECT_TRUE(backend.active().empty());
-  EXPECT_FALSE(Screenshots::save(view, "settings-shortcuts-recording").isEmpty());
+  EXPECT_FALSE(snapshot(view, "settings-shortcuts-recording").isEmpty());
 
   // Another window comes forward: the hot keys work again while the recorder waits.
   QWidget elsewhere;
