@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -24,6 +25,7 @@ class AttentionRequest;
 class Pasteboard;
 }  // namespace platform
 class FocusLogger;
+class PolishPopoverControl;
 class HotkeyConfigurationService;
 class UndoManagerService;
 
@@ -54,6 +56,10 @@ struct AppDelegateServices {
   // Runs once start-up has passed the single-instance check, so a second copy never builds the
   // shared services (which load files and log).
   std::function<void()> prepareSharedServices;
+
+  // The polish button's watcher, shared with the status menu's clear-snooze action (which works
+  // even once the delegate is gone); null: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopover;
 
   // Per-application configuration.
   std::function<size_t()> configurationCount;
