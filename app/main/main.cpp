@@ -13,12 +13,13 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/ReviewViewFactory.h"
+#include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/ReviewViewFactory.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -206,7 +207,44 @@ int main(int argc, char** argv) {
   // Windows that want the application in front switch this; the desktop has no Dock to follow it.
   platform::RecordedActivationPolicy activationPolicy;
 
+  // The polish button beside fresh drag-selections; the delegate starts it.
+  PolishPopoverServices popoverServices;
+  popoverServices.scheduler = &scheduler;
+  popoverServices.preferences = &preferences;
+  popoverServices.workspace = &workspace;
+  popoverServices.screens = &screens;
+  popoverServices.panels = &panels;
+  popoverServices.inputMonitor = &inputMonitor;
+  popoverServices.keyboard = &keyboardSynth;
+  popoverServices.accessibility = &accessibility;
+  popoverServices.mainBundleIdentifier = bundleIdentifier;
+  popoverServices.hotkeyConfiguration = [] { return &HotkeyConfigurationService::shared(); };
+  popoverServices.isRewriteInProgress = [&rewriteController] { return rewriteController.isRewriteInProgress(); };
+  popoverServices.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
+  popoverServices.isOnboardingActive = [&delegateForOnboarding] {
+    return delegateForOnboarding && delegateForOnboarding->onboardingManager().isActive;
+  };
+  popoverServices.isHostileCaptureInProgress = [&accessibilityService] {
+    const CaptureActivationContextRef& context = accessibilityService.currentCaptureContext();
+    return context && context->classification.isHostile();
+  };
+  popoverServices.captureSelectionAXOnly = [&captureCascade] { return captureCascade.captureSelectionAXOnly(); };
+  popoverServices.captureSelectionByClipboard = [&clipboardCapture] {
+    return clipboardCapture.captureSelectionByClipboard();
+  };
+  popoverServices.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                        bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  popoverServices.trackEvent = trackEvent;
+  popoverServices.resolvedBundleID = [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); };
+  popoverServices.bundleDisplayName = [](const QString& id) {
+    return DesiredWritingTraitStore::shared().bundleDisplayName(id);
+  };
+  auto polishPopover = std::make_shared<PolishPopoverManager>(std::move(popoverServices));
+
   AppDelegateServices services;
+  services.polishPopover = polishPopover;
   services.statusMenu.statusItem = &statusItem;
   services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
   services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };

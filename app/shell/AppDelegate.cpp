@@ -63,6 +63,7 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
+      polishPopoverManager_(services_.polishPopover),
       self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
   StatusMenuController::Collaborators collaborators;
@@ -132,7 +133,7 @@ void AppDelegate::performStartup() {
   setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
-  polishPopoverManager_->start(kPolishPopoverInterval);
+  if (polishPopoverManager_) polishPopoverManager_->start(kPolishPopoverInterval);
   registerNotificationObservers();
   scheduleLaunchFollowUp();
   if (services_.trackEvent) {
@@ -214,7 +215,7 @@ void AppDelegate::fillActionTable() {
   // The popover manager is shared: the snooze clears even when the delegate has gone.
   table.onClearPolishPopoverSnooze = [weak = Weak(self_), withDelegate, popover = polishPopoverManager_]() {
     logLine("[ZQ-Mac][Action] Clear polish popover snooze");
-    popover->clearSnooze();
+    if (popover) popover->clearSnooze();
     withDelegate(weak, [](AppDelegate& d) { d.closeMenu(); });
   };
   actions_ = std::move(table);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -27,6 +28,7 @@ class ActivationPolicy;
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
 class FocusLogger;
+class PolishPopoverControl;
 class HotkeyConfigurationService;
 class UndoManagerService;
 
@@ -65,6 +67,10 @@ struct AppDelegateServices {
   BundleIDConfigurationService* bundleIDConfiguration = nullptr;
   ConfigurationFileChooser* configurationFileChooser = nullptr;
   std::function<std::optional<QString>()> currentHostKey;
+
+  // The polish button's watcher, shared with the status menu's clear-snooze action (which works
+  // even once the delegate is gone); null: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopover;
 
   // Per-application configuration.
   std::function<size_t()> configurationCount;

@@ -30,7 +30,7 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   EXPECT_TRUE(delegate.statusItem().isSetUp());
   EXPECT_EQ(f.statusItem.toolTip(), "Polish selected text");
   EXPECT_EQ(f.statusItem.showCount(), 1);
-  EXPECT_EQ(delegate.polishPopoverManager().startedInterval, Millis(100));
+  EXPECT_EQ(f.polishPopover->startedInterval, Millis(100));
   EXPECT_TRUE(f.focusLogger.isRunning());
 
   ASSERT_EQ(f.events.size(), 1u);

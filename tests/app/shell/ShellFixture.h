@@ -9,6 +9,7 @@
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/preferences/BundleIDConfigurationService.h"
+#include "app/popover/PolishPopoverControl.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
@@ -22,6 +23,19 @@
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
+
+// Records what the delegate asks of the polish button's watcher.
+struct RecordingPolishPopover final : PolishPopoverControl {
+  void start(platform::Millis interval) override {
+    startedInterval = interval;
+    ++startCount;
+  }
+  void clearSnooze() override { ++clearSnoozeCount; }
+
+  std::optional<platform::Millis> startedInterval;
+  int startCount = 0;
+  int clearSnoozeCount = 0;
+};
 
 inline constexpr qint64 kOwnPid = 4242;
 inline const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
@@ -43,6 +57,7 @@ struct ShellFixture {
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
   UndoManagerService undo;
+  std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   // What the settings windows edit and switch: a configuration file in a folder of the test's own.
@@ -80,6 +95,7 @@ struct ShellFixture {
     s.statusMenu.shareDestinations = [this] { return destinations; };
     s.pasteboard = &pasteboard;
     s.undoManagerService = &undo;
+    s.polishPopover = polishPopover;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;
     s.toggleDesiredWritingTrait = [this](const QString& id) {
