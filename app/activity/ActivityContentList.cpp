@@ -1,5 +1,6 @@
 #include "app/activity/ActivityContentList.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -53,10 +54,12 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
   for (const ActivityModel::DayGroup& group : ActivityModel::groupByDay(history, services_.timeZone)) {
     auto* heading = new ActivityLabel(group.day.toString(kDateFormat), kHeadingPixelSize, QFont::DemiBold,
                                       ActivityColors::ink(ActivityColors::kSecondaryText), content);
-    heading->setContentsMargins(kHeadingHorizontalPadding, kHeadingTopPadding, kHeadingHorizontalPadding,
-                                kHeadingBottomPadding);
+    auto* headingRow = new QHBoxLayout();
+    headingRow->setContentsMargins(kHeadingHorizontalPadding, kHeadingTopPadding, kHeadingHorizontalPadding,
+                                   kHeadingBottomPadding);
+    headingRow->addWidget(heading);
     headings_ << heading;
-    column->addWidget(heading);
+    column->addLayout(headingRow);
     for (qsizetype i = 0; i < group.entries.size(); ++i) {
       auto* row = new PolishActivityRow(group.entries[i], services_, content);
       rows_ << row;
@@ -69,6 +72,8 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
   }
   column->addStretch(1);
   setWidget(content);
+  // setWidget makes the content paint the palette's background; the page's backdrop shows instead.
+  content->setAutoFillBackground(false);
   if (services_.preferences) {
     connect(services_.preferences, &platform::Preferences::changed, this, [this](const QString& key) {
       if (key == PolishActivityRow::kShowRemovedKey) followShowRemoved();

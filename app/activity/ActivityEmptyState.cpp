@@ -41,7 +41,8 @@ ActivityEmptyState::ActivityEmptyState(const QString& appName, std::optional<QSt
   title_->setFixedWidth(kColumnWidth);
   inner->addWidget(title_, 0, Qt::AlignHCenter);
   auto* stepsBox = new QWidget(this);
-  stepsBox->setFixedWidth(kColumnWidth);
+  // At least the title's width; wider where this desktop's key names ("Super", "Shift") need it.
+  stepsBox->setMinimumWidth(kColumnWidth);
   auto* stepsLayout = new QVBoxLayout(stepsBox);
   stepsLayout->setContentsMargins(0, 0, 0, 0);
   stepsLayout->setSpacing(kStepSpacing);

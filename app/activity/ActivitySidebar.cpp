@@ -173,6 +173,7 @@ ActivitySidebar::ActivitySidebar(ActivityWindowState& state, ActivityServices& s
   list_->setSpacing(0);
   list_->addStretch(1);
   scroll->setWidget(content);
+  content->setAutoFillBackground(false);
   column_->addWidget(scroll, 1);
   auto* footer = new SidebarFooterItem(QStringLiteral("paperplane"), QStringLiteral("Send Feedback"), this);
   ActivityHoverHelp::below(*footer, QStringLiteral("Send feedback to Zenquill"));
@@ -256,7 +257,11 @@ void ActivitySidebar::rebuildList() {
   list_->addStretch(1);
 }
 
-void ActivitySidebar::refreshSelection() { rebuildList(); }
+void ActivitySidebar::refreshSelection() {
+  // Rows keep their hover and swipe; only the highlight moves.
+  const std::optional<QString>& selected = state_.selectedAppId();
+  for (SidebarListItem* row : rows_) row->setSelected(selected && *selected == row->item().bundleId);
+}
 
 void ActivitySidebar::selectItem(const ActivityItem& item) { state_.select(item.bundleId); }
 

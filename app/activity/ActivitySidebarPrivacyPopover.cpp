@@ -37,6 +37,10 @@ ActivitySidebarPrivacyPopover::ActivitySidebarPrivacyPopover(std::function<void(
   auto* body =
       new ActivityLabel(kBody, kPixelSize, QFont::Normal, ActivityColors::ink(ActivityColors::kSecondaryText), this);
   body->setWordWrap(true);
+  // Its full height at the popover's width, so no line is ever cut off.
+  const int textWidth = kWidth - 2 * kPadding;
+  body->setFixedWidth(textWidth);
+  body->setFixedHeight(body->heightForWidth(textWidth));
   column->addWidget(body);
   learnMore_ = new QPushButton(QStringLiteral("Learn more"), this);
   learnMore_->setFlat(true);

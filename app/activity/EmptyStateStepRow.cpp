@@ -50,7 +50,6 @@ EmptyStateStepRow::EmptyStateStepRow(const QString& number, const QString& text,
   row->addWidget(numberLabel);
   text_ = new ActivityLabel(text, kFontPixelSize, QFont::Normal, colour, this);
   text_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text_->setWordWrap(true);
   row->addWidget(text_, 1);
   if (!shortcut.isEmpty()) {
     auto* caps = new QHBoxLayout();

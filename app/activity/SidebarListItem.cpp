@@ -103,6 +103,11 @@ void SidebarListItem::sendEvent(const QString& event, const QString& control, co
                         {{QStringLiteral("targetBundleId"), item_.bundleId}});
 }
 
+void SidebarListItem::setSelected(bool selected) {
+  isSelected_ = selected;
+  update();
+}
+
 void SidebarListItem::handleTap() {
   if (swipe_.isSwipedOpen()) {
     swipe_.close();

@@ -36,6 +36,7 @@ class SidebarListItem : public QWidget {
 
   const ActivityItem& item() const { return item_; }
   bool isSelected() const { return isSelected_; }
+  void setSelected(bool selected);
   bool isHovering() const { return isHovering_; }
   const SidebarSwipe& swipe() const { return swipe_; }
   // The offset painted right now (the swipe's target once any animation ends).

@@ -19,7 +19,8 @@ class SidebarSectionHeader : public QWidget {
  public:
   static constexpr int kHeight = 26;
   static constexpr int kTopPadding = 10;
-  static constexpr int kHorizontalPadding = 20;
+  // 20 in the original layout; the title, in this desktop's wider font, needs the room.
+  static constexpr int kHorizontalPadding = 16;
   static constexpr int kTitleSpacing = 4;
   static constexpr int kPixelSize = 12;
   static constexpr int kInfoHoverMs = 100;

@@ -407,13 +407,12 @@ TEST_F(ActivityWindow, Pictures) {
     picture("activity-removed-hidden-" + look);
     rowOf(deletedLine)->toggleShowRemoved();
 
+    view().state().select("org.example.Paint");
     sidebar().toggleOtherApps();
     SidebarListItem* mail = sidebar().rowFor(kMail);
     mail->dragChanged(-80);
     mail->dragEnded(-80);
-    platform.scheduler.runPending();
     QTest::qWait(SidebarListItem::kSwipeAnimationMs + 50);
-    view().state().select("org.example.Paint");
     picture("activity-empty-other-apps-swiped-" + look);
     sidebar().toggleOtherApps();
 
