@@ -8,9 +8,9 @@
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
-#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
@@ -319,10 +319,10 @@ void AppDelegate::runLaunchFollowUp() {
 }
 
 void AppDelegate::showActivityWindowActivated() {
-  if (!activityWindowController_) {
-    activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
+  if (!activityWindowController_ && services_.makeActivityWindow) {
+    activityWindowController_ = services_.makeActivityWindow();
   }
-  activityWindowController_->show(true);
+  if (activityWindowController_) activityWindowController_->show(true);
 }
 
 // ---- Observers ----
@@ -701,7 +701,7 @@ void AppDelegate::showMouseholeEffect() {
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {
-  if (!activityWindowController_ || !activityWindowController_->hasWindow || !activityWindowController_->isVisible) {
+  if (!activityWindowController_ || !activityWindowController_->isVisible()) {
     return;
   }
   logLine(QStringLiteral("[ZQ-Mac] Hiding Activity window reason=") + reason);
@@ -715,7 +715,7 @@ bool AppDelegate::handleReopen(bool hasVisibleWindows) {
 
 bool AppDelegate::handleReopen() {
   bool visible = services_.hasVisibleWindows ? services_.hasVisibleWindows() : false;
-  if (activityWindowController_ && activityWindowController_->isVisible) visible = true;
+  if (activityWindowController_ && activityWindowController_->isVisible()) visible = true;
   return handleReopen(visible);
 }
 

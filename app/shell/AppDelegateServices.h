@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -23,6 +24,7 @@ class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
 }  // namespace platform
+class ActivityWindowPresenter;
 class FocusLogger;
 class HotkeyConfigurationService;
 class UndoManagerService;
@@ -86,6 +88,9 @@ struct AppDelegateServices {
   std::function<void()> quitApplication;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
+
+  // Makes the activity window, once, on its first show; absent: no activity window.
+  std::function<std::unique_ptr<ActivityWindowPresenter>()> makeActivityWindow;
 
   // The overlay engine: whether its review window is open, and the reveal around the status item
   // (focus rectangle in the placement space, on the given screen).
