@@ -8,14 +8,13 @@
 
 #include <QCoroTask>
 
-#include "app/actionmenu/ActionMenuActions.h"
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
-#include "app/actionmenu/FeedbackCategory.h"
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/activity/ActivityWindowPresenter.h"
-#include "app/backend/UsageEventReporter.h"
 #include "app/shell/AppDelegateServices.h"
+#include "app/actionmenu/FeedbackCategory.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
@@ -25,8 +24,9 @@
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
 #include "app/tooltips/TooltipFlow.h"
+#include "app/shell/TooltipManagerStandIn.h"
+#include "app/backend/UsageEventReporter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -57,8 +57,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static constexpr int kShortcutPracticeStage = 2;
   static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
-  static const QString kApplicationDidBecomeActive;   // "ApplicationDidBecomeActive"
-  static const QString& kApplicationDidResignActive;  // "ApplicationDidResignActive"
+  static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
+  static const QString& kApplicationDidResignActive; // "ApplicationDidResignActive"
 
   explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
   ~AppDelegate() override;
