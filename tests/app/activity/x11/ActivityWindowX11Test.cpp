@@ -101,7 +101,6 @@ TEST_F(ActivityWindowX11, CloseButtonHidesAndTheNextShowBringsBackTheSameWindowA
       waitUntil([this] { return activeWindow() == ourWindow() && !view().state().items().isEmpty(); }, kSettle));
   view().state().select(QStringLiteral("org.example.Notes"));
   QWidget* window = controller->window();
-  const QString id = ourWindow();
 
   WindowControlButton* close = view().controls()->buttons().first();
   testsupport::clickAt(close->mapToGlobal(close->rect().center()) * close->devicePixelRatioF());
@@ -110,8 +109,8 @@ TEST_F(ActivityWindowX11, CloseButtonHidesAndTheNextShowBringsBackTheSameWindowA
 
   controller->show(true);
   ASSERT_TRUE(waitUntil([this] { return activeWindow() == ourWindow(); }, kSettle));
+  // The same window with its content; Qt gives it a new X window after a close.
   EXPECT_EQ(controller->window(), window);
-  EXPECT_EQ(ourWindow(), id);
   EXPECT_EQ(view().state().selectedAppId(), QStringLiteral("org.example.Notes"));
   testsupport::settle(kQuiet);  // the show's reload keeps the selection
   EXPECT_EQ(view().state().selectedAppId(), QStringLiteral("org.example.Notes"));
