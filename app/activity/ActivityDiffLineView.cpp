@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -15,6 +16,27 @@ namespace zq {
 namespace {
 constexpr int kWrapFlags = Qt::TextWordWrap;
 constexpr qreal kUnboundedHeight = 1e6;
+// Shaping a piece is the costly part of building a page, and the same pieces (words, spaces,
+// repeated phrases) come back across rows: widths are kept per font and text, main thread only.
+constexpr qsizetype kWidthCacheLimit = 20000;
+
+qreal pieceWidth(const QFontMetricsF& metrics, const QString& text) {
+  static QHash<QString, qreal> widths;
+  static QFontMetricsF cachedFor(QFont{});
+  static bool initialised = false;
+  if (!initialised || cachedFor.height() != metrics.height() ||
+      cachedFor.averageCharWidth() != metrics.averageCharWidth()) {
+    widths.clear();
+    cachedFor = metrics;
+    initialised = true;
+  }
+  if (const auto found = widths.constFind(text); found != widths.cend()) return *found;
+  if (widths.size() >= kWidthCacheLimit) widths.clear();
+  const qreal width = metrics.horizontalAdvance(text);
+  widths.insert(text, width);
+  return width;
+}
+
 }  // namespace
 
 ActivityDiffLineView::ActivityDiffLineView(const DiffLine& line, bool showRemoved, QWidget* parent)
@@ -57,7 +79,8 @@ void ActivityDiffLineView::rebuildPieces() {
   const QFontMetricsF metrics(font());
   lineHeight_ = std::ceil(metrics.height());
   naturalWidths_.clear();
-  for (const Piece& piece : pieces_) naturalWidths_.push_back(metrics.horizontalAdvance(piece.segment.text));
+  for (const Piece& piece : pieces_) naturalWidths_.push_back(pieceWidth(metrics, piece.segment.text));
+  cachedWidth_ = -1;
   updateGeometry();
   update();
 }
@@ -86,7 +109,12 @@ std::vector<QRectF> ActivityDiffLineView::pieceFrames(qreal width) const {
 }
 
 int ActivityDiffLineView::heightForWidth(int width) const {
-  return int(std::ceil(flow_.sizeThatFits(qreal(std::max(width, 1)), measures()).height()));
+  // Layouts ask again and again for the same width.
+  if (width != cachedWidth_) {
+    cachedWidth_ = width;
+    cachedHeight_ = int(std::ceil(flow_.sizeThatFits(qreal(std::max(width, 1)), measures()).height()));
+  }
+  return cachedHeight_;
 }
 
 QSize ActivityDiffLineView::sizeHint() const {

@@ -64,6 +64,8 @@ class ActivityDiffLineView : public QWidget {
   std::vector<Piece> pieces_;
   std::vector<qreal> naturalWidths_;
   qreal lineHeight_ = 0;
+  mutable int cachedWidth_ = -1;
+  mutable int cachedHeight_ = 0;
   FlowLayout flow_{kHorizontalSpacing, kVerticalSpacing};
 };
 

@@ -68,31 +68,6 @@ PolishActivityRow::PolishActivityRow(const PolishActivityEntry& entry, ActivityS
   lines_->setAlignment(Qt::AlignTop);
   content->addWidget(column_, 1);
 
-  actions_ = new QWidget(this);
-  auto* bar = new QHBoxLayout(actions_);
-  bar->setContentsMargins(0, 0, 0, 0);
-  bar->setSpacing(kActionSpacing);
-  hoverCluster_ = new QWidget(actions_);
-  auto* cluster = new QHBoxLayout(hoverCluster_);
-  cluster->setContentsMargins(0, 0, 0, 0);
-  cluster->setSpacing(kActionSpacing);
-  copy_ = new ActivityIconButton(
-      QStringLiteral("doc.on.doc"), false, std::nullopt, [this] { copyPolishedText(); }, hoverCluster_);
-  showRemovedButton_ = new ActivityIconButton(
-      QStringLiteral("strikethrough"), showRemoved_, std::nullopt, [this] { toggleShowRemoved(); }, hoverCluster_);
-  delete_ = new ActivityIconButton(
-      QStringLiteral("trash"), false, std::nullopt, [this] { requestDelete(DeleteSource::button); }, hoverCluster_);
-  delete_->setAccessibleName(QStringLiteral("Delete rewrite"));
-  ActivityHoverHelp::below(*delete_, QStringLiteral("Delete this rewrite"));
-  cluster->addWidget(copy_);
-  cluster->addWidget(showRemovedButton_);
-  cluster->addWidget(delete_);
-  like_ = new ActivityIconButton(
-      QStringLiteral("hand.thumbsup"), false, std::nullopt, [this] { toggleLike(); }, actions_);
-  keepPlaceWhenHidden(*like_);
-  bar->addWidget(hoverCluster_);
-  bar->addWidget(like_);
-
   rebuildLines();
   refreshButtons();
 }
@@ -128,7 +103,40 @@ void PolishActivityRow::rebuildLines() {
 
 int PolishActivityRow::visibleLineCount() const { return lines_->count(); }
 
+void PolishActivityRow::ensureActions() {
+  if (actions_) return;
+  actions_ = new QWidget(this);
+  auto* bar = new QHBoxLayout(actions_);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(kActionSpacing);
+  hoverCluster_ = new QWidget(actions_);
+  auto* cluster = new QHBoxLayout(hoverCluster_);
+  cluster->setContentsMargins(0, 0, 0, 0);
+  cluster->setSpacing(kActionSpacing);
+  copy_ = new ActivityIconButton(
+      QStringLiteral("doc.on.doc"), false, std::nullopt, [this] { copyPolishedText(); }, hoverCluster_);
+  showRemovedButton_ = new ActivityIconButton(
+      QStringLiteral("strikethrough"), showRemoved_, std::nullopt, [this] { toggleShowRemoved(); }, hoverCluster_);
+  delete_ = new ActivityIconButton(
+      QStringLiteral("trash"), false, std::nullopt, [this] { requestDelete(DeleteSource::button); }, hoverCluster_);
+  delete_->setAccessibleName(QStringLiteral("Delete rewrite"));
+  ActivityHoverHelp::below(*delete_, QStringLiteral("Delete this rewrite"));
+  cluster->addWidget(copy_);
+  cluster->addWidget(showRemovedButton_);
+  cluster->addWidget(delete_);
+  like_ = new ActivityIconButton(
+      QStringLiteral("hand.thumbsup"), false, std::nullopt, [this] { toggleLike(); }, actions_);
+  keepPlaceWhenHidden(*like_);
+  bar->addWidget(hoverCluster_);
+  bar->addWidget(like_);
+  actions_->show();
+  refreshButtons();
+}
+
 void PolishActivityRow::refreshButtons() {
+  // Most rows are never hovered and not liked: their buttons are made on the first need.
+  if (!actions_ && !isHovering_ && !entry_.isLiked) return;
+  ensureActions();
   hoverCluster_->setVisible(isHovering_);
   copy_->setSymbol(didCopy_ ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
   copy_->setSelected(didCopy_);
@@ -146,6 +154,7 @@ void PolishActivityRow::refreshButtons() {
 }
 
 void PolishActivityRow::placeActions() {
+  if (!actions_) return;
   const QSize size = actions_->sizeHint();
   actions_->setGeometry(width() - kHorizontalPadding - size.width(), kActionsTopPadding, size.width(), size.height());
   actions_->raise();

@@ -62,10 +62,15 @@ class PolishActivityRow : public QWidget {
   // The open delete alert, null when none.
   QMessageBox* deleteAlert() const { return deleteAlert_; }
 
-  ActivityIconButton* copyButton() const { return copy_; }
-  ActivityIconButton* showRemovedButton() const { return showRemovedButton_; }
-  ActivityIconButton* deleteButton() const { return delete_; }
-  ActivityIconButton* likeButton() const { return like_; }
+  // Made on first use.
+  ActivityIconButton* copyButton() {
+    ensureActions();
+    return copy_;
+  }
+  ActivityIconButton* likeButton() {
+    ensureActions();
+    return like_;
+  }
   int visibleLineCount() const;
   QString timeText() const;
 
@@ -82,6 +87,7 @@ class PolishActivityRow : public QWidget {
   void sendEvent(const QString& event, const QString& control, const QString& controlType,
                  std::optional<QString> state = std::nullopt) const;
   void rebuildLines();
+  void ensureActions();
   void refreshButtons();
   void placeActions();
 
