@@ -31,13 +31,13 @@
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
-#include "platform/desktop/ActivationPolicy.h"
 #include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
 
   AppDelegateServices services;
   services.statusMenu.statusItem = &statusItem;
@@ -232,6 +234,8 @@ int main(int argc, char** argv) {
   services.hotKeyBackend = &hotKeys;
   services.attentionRequest = &attention;
   services.pasteboard = &pasteboard;
+  services.activationPolicy = &activationPolicy;
+  services.currentHostKey = [] { return AccessibilityService::shared().currentHostKey(); };
   services.undoManagerService = &UndoManagerService::shared();
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();
@@ -287,7 +291,6 @@ int main(int argc, char** argv) {
 
   // The activity window, made on its first show. Its reload reads the installed applications,
   // the catalogue and icons on a worker: the catalogue is loaded here first, on the main thread.
-  platform::RecordedActivationPolicy activationPolicy;
   services.makeActivityWindow = [&]() -> std::unique_ptr<ActivityWindowPresenter> {
     TopAppsRegistry::shared();
     ActivityServices activity;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QList>
+#include <vector>
 
 #include "platform/desktop/ActivationPolicy.h"
 
 namespace zq::platform::testing {
 
-// Records every policy set, starting from the one the test gives.
+// Remembers the policy like the Linux adapter and records every change asked for, in order.
 class FakeActivationPolicy final : public ActivationPolicy {
  public:
   explicit FakeActivationPolicy(Policy initial = Policy::accessory) : policy_(initial) {}
@@ -14,13 +14,14 @@ class FakeActivationPolicy final : public ActivationPolicy {
   Policy activationPolicy() const override { return policy_; }
   void setActivationPolicy(Policy policy) override {
     policy_ = policy;
-    changes << policy;
+    changes_.push_back(policy);
   }
 
-  QList<Policy> changes;
+  const std::vector<Policy>& changes() const { return changes_; }
 
  private:
   Policy policy_;
+  std::vector<Policy> changes_;
 };
 
 }  // namespace zq::platform::testing
