@@ -13,12 +13,12 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/ReviewViewFactory.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -267,6 +267,8 @@ int main(int argc, char** argv) {
   };
   services.debugDumpFocusedElement = [&accessibilityService] { accessibilityService.debugDumpFocusedElement(); };
   services.statusMenu.screens = &screens;
+  services.screens = &screens;
+  services.panels = &panels;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();
     if (!geometry) return std::nullopt;

@@ -8,13 +8,14 @@
 
 #include <QCoroTask>
 
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
-#include "app/actionmenu/ActionMenuActions.h"
+#include "app/actionmenu/FeedbackCategory.h"
+#include "app/backend/UsageEventReporter.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
-#include "app/actionmenu/FeedbackCategory.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
@@ -25,8 +26,7 @@
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
 #include "app/tooltips/TooltipFlow.h"
-#include "app/shell/TooltipManagerStandIn.h"
-#include "app/backend/UsageEventReporter.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -57,8 +57,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static constexpr int kShortcutPracticeStage = 2;
   static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
-  static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
-  static const QString& kApplicationDidResignActive; // "ApplicationDidResignActive"
+  static const QString kApplicationDidBecomeActive;   // "ApplicationDidBecomeActive"
+  static const QString& kApplicationDidResignActive;  // "ApplicationDidResignActive"
 
   explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
   ~AppDelegate() override;
@@ -149,7 +149,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
-  TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
+  TooltipManager& tooltipManager() { return *tooltipManager_; }
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
@@ -190,7 +190,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   AppDelegateServices services_;
 
-  TooltipManagerStandIn tooltipManager_;
+  std::unique_ptr<TooltipManager> tooltipManager_;
   TooltipChainManagerStandIn tooltipChainManager_;
   TooltipAnchorRegistryStandIn tooltipAnchors_;
   std::unique_ptr<StatusMenuController> statusMenu_;

@@ -22,6 +22,8 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class Screens;
+class Panels;
 }  // namespace platform
 class FocusLogger;
 class HotkeyConfigurationService;
@@ -44,6 +46,10 @@ struct AppDelegateServices {
   platform::Pasteboard* pasteboard = nullptr;
   // The texts replaced by applied rewrites (whether a rewrite can be undone); null: none.
   UndoManagerService* undoManagerService = nullptr;
+
+  // The screens and the floating panels guided tooltips are placed on and shown in; both required.
+  platform::Screens* screens = nullptr;
+  platform::Panels* panels = nullptr;
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;

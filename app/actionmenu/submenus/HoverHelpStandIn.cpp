@@ -1,9 +1,7 @@
 #include "app/actionmenu/submenus/HoverHelpStandIn.h"
 
-#include <QApplication>
 #include <QVariant>
 #include <QWidget>
-#include <QWindow>
 
 namespace zq {
 
@@ -11,7 +9,6 @@ namespace {
 constexpr const char* kTooltipText = "zqHoverTooltipText";
 constexpr const char* kContainer = "zqTooltipContainer";
 constexpr const char* kAnchor = "zqTooltipAnchor";
-constexpr const char* kTooltipWindow = "zqTooltipWindow";
 int hides = 0;
 }  // namespace
 
@@ -41,15 +38,5 @@ std::optional<TooltipAnchorID> HoverHelpStandIn::tooltipAnchor(const QWidget& wi
 void HoverHelpStandIn::hide() { ++hides; }
 
 int HoverHelpStandIn::hideCount() { return hides; }
-
-void HoverHelpStandIn::markTooltipWindow(QWidget& window) { window.setProperty(kTooltipWindow, true); }
-
-bool HoverHelpStandIn::isTooltipWindow(const QWindow* window) {
-  if (!window) return false;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->windowHandle() == window) return top->property(kTooltipWindow).toBool();
-  }
-  return false;
-}
 
 }  // namespace zq

@@ -3,10 +3,9 @@
 #include <QString>
 #include <optional>
 
-#include "app/actionmenu/submenus/TooltipAnchorID.h"
+#include "app/tooltips/TooltipAnchorID.h"
 
 class QWidget;
-class QWindow;
 
 namespace zq {
 
@@ -32,9 +31,6 @@ class HoverHelpStandIn {
   // Hides the bubble shown, if any.
   static void hide();
   static int hideCount();
-  // Guided tooltips and hover bubbles are windows of their own; tests mark one.
-  static void markTooltipWindow(QWidget& window);
-  static bool isTooltipWindow(const QWindow* window);
 };
 
 }  // namespace zq

@@ -13,7 +13,9 @@
 #include "app/shell/FocusLogger.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
@@ -40,6 +42,8 @@ struct ShellFixture {
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
   UndoManagerService undo;
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
@@ -65,6 +69,8 @@ struct ShellFixture {
     s.workspace = &workspace;
     s.focusLogger = &focusLogger;
     s.hotKeyBackend = &hotKeys;
+    s.screens = &screens;
+    s.panels = &panels;
     s.attentionRequest = &attention;
     s.statusMenu.statusItem = &statusItem;
     s.statusMenu.productSiteAddress = siteAddress;
