@@ -11,6 +11,7 @@
 
 #include "app/tooltips/TooltipArrowPaths.h"
 #include "app/tooltips/TooltipButton.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/GlassEffectView.h"
 #include "app/ui/IconButton.h"
 #include "app/ui/SystemColors.h"
@@ -69,6 +70,8 @@ TooltipPopoverView::TooltipPopoverView(const TooltipContent& content, TooltipArr
 
   card_ = new QWidget(this);
   card_->setAccessibleName(QStringLiteral("Tooltip"));
+  // Hover help inside the card keeps to it.
+  TooltipContainerModifier::apply(*card_);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(kCardSpacing);

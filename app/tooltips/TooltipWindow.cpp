@@ -15,6 +15,8 @@ TooltipWindow::TooltipWindow(QWidget* content, platform::Panels& panels, bool ig
   platform::PanelStyle style;
   style.level = kLevel;
   style.ignoresMouseEvents = ignoresMouseEvents;
+  // A window manager's frame around the window would catch the clicks the window lets through.
+  style.bypassesWindowManager = ignoresMouseEvents;
   style.hasShadow = true;
   panels_.configure(*this, style);
   content_->setParent(this);

@@ -24,7 +24,8 @@ class TooltipWindow : public QWidget {
   static constexpr int kLevel = 101;
 
   // Configures the window through `panels`; `ignoresMouseEvents` lets clicks pass through to what
-  // lies below (hover bubbles), otherwise its buttons work (guided tooltips).
+  // lies below (hover bubbles; such a window also bypasses the window manager, whose frame would
+  // catch them), otherwise its buttons work (guided tooltips).
   TooltipWindow(QWidget* content, platform::Panels& panels, bool ignoresMouseEvents);
   ~TooltipWindow() override;
 
