@@ -34,6 +34,7 @@
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -208,6 +209,8 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
 
   AppDelegateServices services;
   services.statusMenu.statusItem = &statusItem;
@@ -233,6 +236,8 @@ int main(int argc, char** argv) {
   services.hotKeyBackend = &hotKeys;
   services.attentionRequest = &attention;
   services.pasteboard = &pasteboard;
+  services.activationPolicy = &activationPolicy;
+  services.currentHostKey = [] { return AccessibilityService::shared().currentHostKey(); };
   services.undoManagerService = &UndoManagerService::shared();
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();

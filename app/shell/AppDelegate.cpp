@@ -82,9 +82,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->closeMenu();
   });
   menuHandler_->undoManagerService = services_.undoManagerService;
+  SettingsWindowServices& windows = menuHandler_->settingsWindows;
+  windows.preferences = services_.preferences;
+  windows.notifications = services_.notifications;
+  windows.workspace = services_.workspace;
+  windows.activationPolicy = services_.activationPolicy;
+  windows.bundleIDConfiguration = services_.bundleIDConfiguration;
+  windows.hotkeyConfiguration = services_.hotkeyConfiguration;
+  windows.fileChooser = services_.configurationFileChooser;
+  windows.currentHostKey = services_.currentHostKey;
+  menuHandler_->hotkeyBinder = [weak]() -> ActionMenuHotkeyBinder* {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    return self ? (*self)->hotkeyBinder_.get() : nullptr;
+  };
 }
 
-AppDelegate::~AppDelegate() = default;
+// The settings windows go first: the shortcuts window hands the hot keys back when it goes.
+AppDelegate::~AppDelegate() { menuHandler_.reset(); }
 
 void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
   std::weak_ptr<AppDelegate*> weak = self_;
