@@ -31,6 +31,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
+#include "app/tooltips/HoverTooltipManager.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  // The one hover-help bubble of every window.
+  HoverTooltipManager hoverTooltips(TooltipServices{&scheduler, &notifications, &screens, &panels});
+  HoverTooltipManager::setShared(&hoverTooltips);
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -171,6 +175,8 @@ int main(int argc, char** argv) {
                                trackEvent, &screens, &panels, &workspace});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
+  // A review-window update hides any hover bubble.
+  overlayEngine.setHideHoverHelpHook([&hoverTooltips] { hoverTooltips.hide(); });
 
   // The rewrite pipeline: one request at a time from the hot key to the text written back.
   AppDelegate* delegateForOnboarding = nullptr;
@@ -314,6 +320,8 @@ int main(int argc, char** argv) {
   };
   services.debugDumpFocusedElement = [&accessibilityService] { accessibilityService.debugDumpFocusedElement(); };
   services.statusMenu.screens = &screens;
+  services.screens = &screens;
+  services.panels = &panels;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();
     if (!geometry) return std::nullopt;
@@ -378,6 +386,7 @@ int main(int argc, char** argv) {
   LocalRewriteStore::stopShared();
   RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
+  HoverTooltipManager::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);

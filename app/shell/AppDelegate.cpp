@@ -65,13 +65,16 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
       polishPopoverManager_(services_.polishPopover),
       self_(std::make_shared<AppDelegate*>(this)) {
-  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
+  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace &&
+           services_.screens && services_.panels);
+  tooltipManager_ = std::make_unique<TooltipManager>(
+      TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
-  collaborators.tooltipManager = &tooltipManager_;
+  collaborators.tooltipManager = tooltipManager_.get();
   collaborators.tooltipChainManager = &tooltipChainManager_;
   collaborators.tooltipAnchors = &tooltipAnchors_;
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);

@@ -25,8 +25,8 @@
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
 #include "app/tooltips/TooltipFlow.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -149,7 +149,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
-  TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
+  TooltipManager& tooltipManager() { return *tooltipManager_; }
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
@@ -190,7 +190,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   AppDelegateServices services_;
 
-  TooltipManagerStandIn tooltipManager_;
+  std::unique_ptr<TooltipManager> tooltipManager_;
   TooltipChainManagerStandIn tooltipChainManager_;
   TooltipAnchorRegistryStandIn tooltipAnchors_;
   std::unique_ptr<StatusMenuController> statusMenu_;

@@ -23,6 +23,8 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class Screens;
+class Panels;
 class ActivationPolicy;
 }  // namespace platform
 class ActivityWindowPresenter;
@@ -50,6 +52,10 @@ struct AppDelegateServices {
   platform::Pasteboard* pasteboard = nullptr;
   // The texts replaced by applied rewrites (whether a rewrite can be undone); null: none.
   UndoManagerService* undoManagerService = nullptr;
+
+  // The screens and the floating panels guided tooltips are placed on and shown in; both required.
+  platform::Screens* screens = nullptr;
+  platform::Panels* panels = nullptr;
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;

@@ -16,7 +16,9 @@
 #include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
@@ -57,6 +59,8 @@ struct ShellFixture {
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
   UndoManagerService undo;
   std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   // Made on first use, so a test can store bindings before.
@@ -87,6 +91,8 @@ struct ShellFixture {
     s.workspace = &workspace;
     s.focusLogger = &focusLogger;
     s.hotKeyBackend = &hotKeys;
+    s.screens = &screens;
+    s.panels = &panels;
     s.attentionRequest = &attention;
     s.statusMenu.statusItem = &statusItem;
     s.statusMenu.productSiteAddress = siteAddress;
