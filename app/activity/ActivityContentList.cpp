@@ -47,10 +47,15 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
   setFixedWidth(kWidth);
   viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
   column->setSpacing(0);
+  // In place while still empty: setWidget asks the content for its height at the width the
+  // viewport has before any layout, and with rows in it that wraps every line at a width nobody
+  // sees. The rows below are laid out once, at the real width.
+  setWidget(content);
+  // setWidget makes the content paint the palette's background; the page's backdrop shows instead.
+  content->setAutoFillBackground(false);
   for (const ActivityModel::DayGroup& group : ActivityModel::groupByDay(history, services_.timeZone)) {
     auto* heading = new ActivityLabel(group.day.toString(kDateFormat), kHeadingPixelSize, QFont::DemiBold,
                                       ActivityColors::ink(ActivityColors::kSecondaryText), content);
@@ -71,9 +76,6 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
     }
   }
   column->addStretch(1);
-  setWidget(content);
-  // setWidget makes the content paint the palette's background; the page's backdrop shows instead.
-  content->setAutoFillBackground(false);
   if (services_.preferences) {
     connect(services_.preferences, &platform::Preferences::changed, this, [this](const QString& key) {
       if (key == PolishActivityRow::kShowRemovedKey) followShowRemoved();

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <cmath>
 
 #include "app/activity/ActivityColors.h"
@@ -80,7 +81,7 @@ void ActivityDiffLineView::rebuildPieces() {
   lineHeight_ = std::ceil(metrics.height());
   naturalWidths_.clear();
   for (const Piece& piece : pieces_) naturalWidths_.push_back(pieceWidth(metrics, piece.segment.text));
-  cachedWidth_ = -1;
+  cachedHeights_.fill({});
   updateGeometry();
   update();
 }
@@ -109,12 +110,27 @@ std::vector<QRectF> ActivityDiffLineView::pieceFrames(qreal width) const {
 }
 
 int ActivityDiffLineView::heightForWidth(int width) const {
-  // Layouts ask again and again for the same width.
-  if (width != cachedWidth_) {
-    cachedWidth_ = width;
-    cachedHeight_ = int(std::ceil(flow_.sizeThatFits(qreal(std::max(width, 1)), measures()).height()));
+  // Layouts ask again and again for the same few widths.
+  for (const CachedHeight& cached : cachedHeights_) {
+    if (cached.width == width) return cached.height;
   }
-  return cachedHeight_;
+  const int height = int(std::ceil(flow_.sizeThatFits(qreal(std::max(width, 1)), measures()).height()));
+  cachedHeights_[nextCachedHeight_] = {width, height};
+  nextCachedHeight_ = (nextCachedHeight_ + 1) % kCachedWidths;
+  return height;
+}
+
+QSize ActivityDiffLineView::minimumSizeHint() const {
+  // Until a layout has given this line its width, one line: wrapping every piece at the width a
+  // new widget starts with is the costliest part of building a page, for a height nobody sees.
+  if (!testAttribute(Qt::WA_Resized)) return {0, int(lineHeight_)};
+  return {0, heightForWidth(width())};
+}
+
+void ActivityDiffLineView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The height the new width needs: the layouts ask again.
+  if (event->oldSize().width() != width() && heightForWidth(width()) != height()) updateGeometry();
 }
 
 QSize ActivityDiffLineView::sizeHint() const {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "app/activity/FlowLayout.h"
@@ -49,11 +50,12 @@ class ActivityDiffLineView : public QWidget {
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return {0, heightForWidth(width() > 0 ? width() : 400)}; }
+  QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuildPieces();
@@ -64,8 +66,15 @@ class ActivityDiffLineView : public QWidget {
   std::vector<Piece> pieces_;
   std::vector<qreal> naturalWidths_;
   qreal lineHeight_ = 0;
-  mutable int cachedWidth_ = -1;
-  mutable int cachedHeight_ = 0;
+  // The last few widths asked for and their heights: a layout pass asks for its width and the
+  // hint's width in turn.
+  static constexpr size_t kCachedWidths = 4;
+  struct CachedHeight {
+    int width = -1;
+    int height = 0;
+  };
+  mutable std::array<CachedHeight, kCachedWidths> cachedHeights_{};
+  mutable size_t nextCachedHeight_ = 0;
   FlowLayout flow_{kHorizontalSpacing, kVerticalSpacing};
 };
 

@@ -66,12 +66,14 @@ void ActivityWindowController::show(bool activate) {
     services_.activationPolicy->setActivationPolicy(platform::ActivationPolicy::Policy::regular);
   }
   window_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
-  window_->show();
+  // Centred before it is mapped, so it appears where it stays: moved after the show it first came
+  // up wherever the window manager placed it and then jumped.
   if (QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen()) {
     QRect frame = window_->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
     window_->move(frame.topLeft());
   }
+  window_->show();
   if (activate) {
     window_->raise();
     window_->activateWindow();

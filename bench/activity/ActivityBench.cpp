@@ -160,6 +160,8 @@ void BM_PageBuild200Entries(benchmark::State& state) {
   for (auto _ : state) {
     page.setContent(&items.first(), {});
     QApplication::processEvents();  // the layout pass the page needs before it is painted
+    // and any second pass the lines ask for once they know their widths
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   }
   state.counters["entries"] = double(items.first().history.size());
 }

@@ -7,6 +7,7 @@
 
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/activity/ActivityContentList.h"
+#include "app/activity/ActivityDiffLineView.h"
 #include "app/activity/ActivityEmptyState.h"
 #include "app/activity/ActivityHeader.h"
 #include "app/activity/ActivityHoverHelp.h"
@@ -388,6 +389,35 @@ TEST_F(ActivityWindow, SidebarRowSelectsOrClosesItsSwipe) {
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_EQ(selected[0].properties["targetBundleId"], kMail);
   EXPECT_EQ(selected[0].properties["control"], "app_row_select");
+}
+
+// A rewrite longer than a row wraps onto several lines; its row grows to hold them all, so it never
+// runs into the next one.
+TEST_F(ActivityWindow, LongRewriteWrapsAndItsRowHoldsEveryLine) {
+  const QString sentence = QStringLiteral("Hi team, just following up on the notes from yesterday's meeting. ");
+  const QString original = sentence.repeated(5);
+  QString rewritten = original;
+  rewritten.replace(QStringLiteral("Hi team"), QStringLiteral("Hello team"));
+  const int64_t longId = add(kEditor, original, rewritten, at(2026, 3, 3, 11, 0));
+  controller().window()->setPalette(TestPalettes::light());
+  showLoaded();
+  view().state().select(kEditor);
+  QApplication::processEvents();
+  PolishActivityRow* row = rowOf(longId);
+  ASSERT_NE(row, nullptr);
+  const QList<ActivityDiffLineView*> lines = row->findChildren<ActivityDiffLineView*>();
+  ASSERT_EQ(lines.size(), 1);
+  ActivityDiffLineView* line = lines.first();
+  const int oneLine = QFontMetrics(line->font()).height();
+  EXPECT_GT(line->height(), 3 * oneLine) << "the text wraps onto several lines";
+  EXPECT_EQ(line->height(), line->heightForWidth(line->width()));
+  const QRect lineInPage(line->mapTo(&page(), QPoint(0, 0)), line->size());
+  const QRect rowInPage(row->mapTo(&page(), QPoint(0, 0)), row->size());
+  EXPECT_TRUE(rowInPage.contains(lineInPage)) << "row " << rowInPage.height() << " line " << lineInPage.height();
+  PolishActivityRow* next = rowOf(liked);
+  ASSERT_NE(next, nullptr);
+  EXPECT_GE(next->mapTo(&page(), QPoint(0, 0)).y(), rowInPage.bottom());
+  picture("activity-long-rewrite-light");
 }
 
 TEST_F(ActivityWindow, Pictures) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "app/activity/ActivitySidebar.h"
@@ -101,6 +102,11 @@ TEST_F(ActivityWindowX11, CloseButtonHidesAndTheNextShowBringsBackTheSameWindowA
       waitUntil([this] { return activeWindow() == ourWindow() && !view().state().items().isEmpty(); }, kSettle));
   view().state().select(QStringLiteral("org.example.Notes"));
   QWidget* window = controller->window();
+  // It comes up centred, where it stays, so a click aimed at its close button meets it.
+  const QRect placed = testsupport::windowGeometry(ourWindow());
+  const QPoint centre = window->screen()->availableGeometry().center() * window->devicePixelRatioF();
+  EXPECT_LE((placed.center() - centre).manhattanLength(), 2)
+      << "at " << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
 
   WindowControlButton* close = view().controls()->buttons().first();
   testsupport::clickAt(close->mapToGlobal(close->rect().center()) * close->devicePixelRatioF());
