@@ -157,6 +157,9 @@ class RewriteController : public QObject {
   static void suggestionsWindowSelection(QPointer<RewriteController> self, RequestRef request, Suggestion suggestion);
 
   // --- Apply ---
+  // Why the first write may not go out now: the captured application, window or element no
+  // longer has the focus. Nothing when it may.
+  std::optional<QString> writePlaceRefusal(const RewriteTarget& target) const;
   // The write into the captured application, refused while another application is in front.
   ApplyOutcome applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
                                      const QStringList& writingTraits, bool isLiked);

@@ -33,15 +33,26 @@ QString strategyLabel(WriteStrategy strategy) {
 
 }  // namespace
 
+std::optional<QString> RewriteController::writePlaceRefusal(const RewriteTarget& target) const {
+  const std::optional<platform::RunningApplication> front = frontmost();
+  // Keys, pastes and value writes go to whatever has the focus: never into another application,
+  // another window of it, or another field of it.
+  if (!front || front->processIdentifier != target.pid()) return QStringLiteral("targetNotFront");
+  if (target.element) {
+    if (!ax::platformEqual(services_.focusedElement(), target.element)) return QStringLiteral("focusChanged");
+  } else if (target.window && services_.workspace->activeWindow() != target.window) {
+    return QStringLiteral("windowChanged");
+  }
+  return std::nullopt;
+}
+
 RewriteController::ApplyOutcome RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,
                                                                          const QString& entryPoint,
                                                                          const QStringList& writingTraits,
                                                                          bool isLiked) {
   if (request->target && request->target->pid() > 0) {
-    const std::optional<platform::RunningApplication> front = frontmost();
-    if (!front || front->processIdentifier != request->target->pid()) {
-      // Keys, pastes and value writes go to whatever is in front: never into another application.
-      logLine("[ZQ-Mac][Rewrite] stage=apply-refused reason=targetNotFront");
+    if (const std::optional<QString> reason = writePlaceRefusal(*request->target)) {
+      logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-refused reason=") + *reason);
       return ApplyOutcome::refused;
     }
   }

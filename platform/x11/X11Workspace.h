@@ -30,6 +30,8 @@ class X11Workspace final : public Workspace {
   std::optional<RunningApplication> frontmostApplication() override;
   QList<RunningApplication> runningApplications() override;
   bool activate(qint64 processIdentifier) override;
+  std::optional<quint64> activeWindow() override;
+  bool activateWindow(quint64 window) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
   LaunchResult openApplication(const DesktopEntry& entry) override;
@@ -42,7 +44,8 @@ class X11Workspace final : public Workspace {
 
  private:
   using XWindow = unsigned long;
-  XWindow activeWindow();
+  XWindow activeXWindow();
+  void requestActivation(XWindow window);
   std::vector<XWindow> clientWindows(bool stacking);
   qint64 processOf(XWindow window);
   RunningApplication applicationFor(XWindow window, qint64 pid);

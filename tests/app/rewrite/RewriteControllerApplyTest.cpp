@@ -236,6 +236,90 @@ TEST_P(WrongAppTable, NothingIsWrittenWhileAnotherApplicationStaysInFront) {
 INSTANTIATE_TEST_SUITE_P(Rows, WrongAppTable, ::testing::ValuesIn(kWrongAppRows),
                          zq::testsupport::rowName<WrongAppRow>);
 
+// The person moved within the captured application while the rewrite was on its way: the first
+// write would land wherever the focus is now.
+struct WrongPlaceRow {
+  const char* name;
+  std::function<void(Fixture&)> moveAway;  // after the capture, before the apply
+  bool fastPolish;
+  const char* reason;
+};
+
+std::shared_ptr<zq::platform::testing::FakeAxElement> textField(qint64 pid) {
+  auto field = zq::platform::testing::FakeAxElement::make(QStringLiteral("AXTextArea"), pid);
+  field->setText(QStringLiteral("A bcd efg"), zq::ax::Range{2, 3});
+  return field;
+}
+
+const WrongPlaceRow kWrongPlaceRows[] = {
+    {"another field focused, review apply", [](Fixture& t) { t.focused = textField(Fixture::kEditorPid); }, false,
+     "focusChanged"},
+    {"another field focused, Fast Polish", [](Fixture& t) { t.focused = textField(Fixture::kEditorPid); }, true,
+     "focusChanged"},
+    {"focus left the field, review apply", [](Fixture& t) { t.focused = nullptr; }, false, "focusChanged"},
+    {"another window of the application, refocus fails, review apply",
+     [](Fixture& t) {
+       t.focused = nullptr;
+       t.workspace.focusWindow(702);
+       t.workspace.setActivationTakesEffect(false);
+     },
+     false, "windowChanged"},
+};
+using WrongPlaceTable = zq::testsupport::RewriteControllerTable<WrongPlaceRow>;
+
+TEST_P(WrongPlaceTable, NothingIsWrittenWhenTheFocusMovedWithinTheApplication) {
+  const WrongPlaceRow& row = GetParam();
+  workspace.addWindow(701, kEditorPid);
+  workspace.addWindow(702, kEditorPid);
+  workspace.focusWindow(701);
+  const bool windowRow = QString::fromLatin1(row.reason) == QLatin1String("windowChanged");
+  focused = windowRow ? nullptr : ax::ElementRef(textField(kEditorPid));
+  StdoutCapture out;
+  polish(row.fastPolish);
+  if (row.fastPolish) {
+    platform.scheduler.advance(50ms);
+    row.moveAway(*this);
+    runAll();
+  } else {
+    runAll();
+    row.moveAway(*this);
+    EXPECT_EQ(applyReview(), false);
+  }
+  const QStringList lines = out.lines();
+  EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+  EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-refused reason=") + row.reason).size(), 1);
+  EXPECT_TRUE(undo.undoStack.isEmpty());
+  ASSERT_NE(review(), nullptr);
+  EXPECT_TRUE(review()->statusMessage().has_value());
+  EXPECT_EQ(review()->finalText(), QStringLiteral("BCD")) << "the rewrite is there to copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrongPlaceTable, ::testing::ValuesIn(kWrongPlaceRows),
+                         zq::testsupport::rowName<WrongPlaceRow>);
+
+TEST_F(RewriteControllerApplyTest, ApplyBringsBackTheCapturedWindowNotTheApplicationsTopmost) {
+  workspace.addWindow(701, kEditorPid);
+  workspace.addWindow(702, kEditorPid);
+  workspace.focusWindow(701);
+  polish();
+  runAll();
+  // The person opened the application's other window while reading the review.
+  workspace.focusWindow(702);
+  EXPECT_EQ(applyReview(), true);
+  EXPECT_EQ(workspace.windowActivationRequests().last(), 701u);
+  EXPECT_EQ(windowsAtWrites, QList<quint64>{701});
+}
+
+TEST_F(RewriteControllerApplyTest, TheSameFieldThroughAnotherReferenceIsWrittenInto) {
+  auto field = textField(kEditorPid);
+  focused = field;
+  polish();
+  runAll();
+  focused = field->makeAlias();
+  EXPECT_EQ(applyReview(), true);
+  EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+}
+
 TEST_F(RewriteControllerApplyTest, ActivityWindowRefreshSeesTheNewRow) {
   QTemporaryDir dir;
   zq::LocalRewriteStore store(platform.scheduler, dir.filePath("rewrites.sqlite"));

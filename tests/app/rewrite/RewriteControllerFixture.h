@@ -71,6 +71,8 @@ class RewriteControllerFixture : public OverlayFixture {
     hostKey.reset();
     webLike = false;
     focusedAfterChecks = 0;
+    focused = nullptr;
+    windowsAtWrites.clear();
     pathOnline = true;
     recentOfflineError = false;
     onboardingState = {};
@@ -125,7 +127,7 @@ class RewriteControllerFixture : public OverlayFixture {
       return front ? std::optional<QString>(front->bundleIdentifier) : std::nullopt;
     };
     s.hasFocusedElement = [this] { return focusedAfterChecks-- <= 0; };
-    s.focusedElement = [] { return ax::ElementRef(); };
+    s.focusedElement = [this] { return focused; };
     s.isWebLikeHost = [this] { return webLike; };
     s.openAccessibilitySettings = [this] { record("openAccessibilitySettings"); };
     s.beginCaptureContext = [this] { record("beginCaptureContext"); };
@@ -194,6 +196,7 @@ class RewriteControllerFixture : public OverlayFixture {
   bool write(const QString& name, const QString& text) {
     record(name);
     written.append(text);
+    windowsAtWrites.append(workspace.activeWindow().value_or(0));
     const auto found = writeResults.find(name);
     return found == writeResults.end() ? true : found->second;
   }
@@ -240,6 +243,10 @@ class RewriteControllerFixture : public OverlayFixture {
   std::optional<QString> hostKey;
   std::optional<bool> webLike = false;
   int focusedAfterChecks = 0;
+  // The focused text element as the accessibility layer reports it; none by default.
+  ax::ElementRef focused;
+  // The focused window at every write (0: none known).
+  QList<quint64> windowsAtWrites;
   bool pathOnline = true;
   bool recentOfflineError = false;
   OnboardingSnapshot onboardingState;
