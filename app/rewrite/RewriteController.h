@@ -158,8 +158,11 @@ class RewriteController : public QObject {
 
   // --- Apply ---
   // Why the first write may not go out now: the captured application, window or element no
-  // longer has the focus. Nothing when it may.
-  std::optional<QString> writePlaceRefusal(const RewriteTarget& target) const;
+  // longer has the focus, or the captured selection is gone. Nothing when it may.
+  std::optional<QString> writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured);
+  // The first write goes over the current selection: it must be the captured text, else the
+  // captured range is selected again when it still holds that text. Nothing when it may go.
+  static std::optional<QString> selectionRefusal(const ax::ElementRef& element, const CapturedText& captured);
   // The write into the captured application, refused while another application is in front.
   ApplyOutcome applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
                                      const QStringList& writingTraits, bool isLiked);

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 
 #include "app/preferences/LocalRewriteStore.h"
+#include "platform/ax/Attribute.h"
 #include "platform/foundation/SerialQueue.h"
 #include "tests/app/rewrite/RewriteControllerFixture.h"
 
@@ -319,6 +320,95 @@ TEST_F(RewriteControllerApplyTest, TheSameFieldThroughAnotherReferenceIsWrittenI
   EXPECT_EQ(applyReview(), true);
   EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
 }
+
+// The selection changed in the captured field while the backend or the review waited.
+struct SelectionRow {
+  const char* name;
+  std::function<void(zq::platform::testing::FakeAxElement&)> change;
+  bool captureByClipboard;
+  bool written;
+  std::optional<zq::ax::Range> selectionAtWrite;  // when written
+};
+
+const SelectionRow kSelectionRows[] = {
+    {"selection intact", [](auto&) {}, false, true, zq::ax::Range{2, 3}},
+    {"selection cleared, range still holds the text",
+     [](auto& f) {
+       f.setSelection({5, 0});
+     },
+     false, true, zq::ax::Range{2, 3}},
+    {"another selection, range still holds the text",
+     [](auto& f) {
+       f.setSelection({6, 3});
+     },
+     false, true, zq::ax::Range{2, 3}},
+    {"selection cleared, text edited there",
+     [](auto& f) {
+       f.setText(QStringLiteral("A xyz efg"), {5, 0});
+     },
+     false,
+     false,
+     {}},
+    {"selection cleared, text moved",
+     [](auto& f) {
+       f.setText(QStringLiteral("New A bcd efg"), {0, 0});
+     },
+     false,
+     false,
+     {}},
+    {"selection cleared, clipboard capture knows no range",
+     [](auto& f) {
+       f.setSelection({5, 0});
+     },
+     true,
+     false,
+     {}},
+    {"selection cleared, the host refuses a new selection",
+     [](auto& f) {
+       f.setSelection({5, 0});
+       f.setWriteError(zq::ax::Attribute::SelectedTextRange, zq::ax::Error::CannotComplete);
+     },
+     false,
+     false,
+     {}},
+    {"a field that tells nothing of its text",
+     [](auto& f) {
+       f.setExposesValue(false);
+       f.setExposesSelectedText(false);
+     },
+     false,
+     true,
+     {}},
+};
+using SelectionTable = zq::testsupport::RewriteControllerTable<SelectionRow>;
+
+TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
+  const SelectionRow& row = GetParam();
+  auto field = textField(kEditorPid);
+  focused = field;
+  if (row.captureByClipboard) {
+    captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"));
+  }
+  polish();
+  runAll();
+  row.change(*field);
+  StdoutCapture out;
+  const std::optional<bool> done = applyReview();
+  if (row.written) {
+    EXPECT_EQ(done, true);
+    EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+    if (row.selectionAtWrite) EXPECT_EQ(field->selection(), *row.selectionAtWrite);
+  } else {
+    EXPECT_EQ(done, false);
+    EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+    EXPECT_EQ(matching(out.lines(), "stage=apply-refused reason=selectionChanged").size(), 1);
+    ASSERT_NE(review(), nullptr);
+    EXPECT_TRUE(review()->statusMessage().has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectionTable, ::testing::ValuesIn(kSelectionRows),
+                         zq::testsupport::rowName<SelectionRow>);
 
 TEST_F(RewriteControllerApplyTest, ActivityWindowRefreshSeesTheNewRow) {
   QTemporaryDir dir;
