@@ -13,12 +13,12 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/ReviewViewFactory.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -151,6 +151,8 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  // Global hot keys on a connection of their own; the review window takes its chords there too.
+  platform::X11HotKeyBackend hotKeys;
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
   overlayServices.makeReviewView =
       ReviewViewFactory::make({&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr,
-                               trackEvent, &screens, &panels, &workspace});
+                               trackEvent, &screens, &panels, &workspace, &hotKeys});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
 
@@ -196,8 +198,7 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
-  // Global hot keys on a connection of their own; urgency hints for a registration that failed.
-  platform::X11HotKeyBackend hotKeys;
+  // Urgency hints for a hot-key registration that failed.
   platform::QtAttentionRequest attention;
 
   // The icon in the tray; its menu reads the shared services at every opening.
