@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
     if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
   };
   rewriteServices.activateSelf = activateIgnoringOtherApps;
+  rewriteServices.hotKeyHeld = [&hotKeys] { return hotKeys.isHotKeyHeld(); };
   RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
   RewriteController::setShared(&rewriteController);
 

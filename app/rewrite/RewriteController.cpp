@@ -171,6 +171,27 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
     co_return;
   }
   platform::Scheduler* scheduler = self->services_.scheduler;
+  // While the hot key's key is down the keyboard is ours: the application in front reports no
+  // focused field, and a copy or paste we send would come back to us.
+  if (self->services_.hotKeyHeld && self->services_.hotKeyHeld()) {
+    const platform::Millis deadline = scheduler->now() + kHotKeyReleaseWait;
+    while (self->services_.hotKeyHeld() && scheduler->now() < deadline) {
+      co_await scheduler->sleep(kHotKeyReleasePoll);
+      if (!self) {
+        continuation();
+        co_return;
+      }
+    }
+    const bool released = !self->services_.hotKeyHeld();
+    logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=hotkey-release released=") + bit(released));
+    if (released) {
+      co_await scheduler->sleep(kAfterHotKeyRelease);
+      if (!self) {
+        continuation();
+        co_return;
+      }
+    }
+  }
   const QString ours = self->services_.mainBundleIdentifier;
   std::optional<platform::RunningApplication> front = self->frontmost();
   const bool practice = self->isOnboardingPractice();

@@ -49,6 +49,12 @@ class RewriteController : public QObject {
   static constexpr int kPracticeStep = 4;
   static constexpr int kShortcutPracticeStep = 3;
   static constexpr int kShortcutPracticeStage = 2;
+  // A hot key held down keeps the keyboard from the person's application; the capture and the
+  // apply wait this long at most for its release, looking this often.
+  static constexpr platform::Millis kHotKeyReleaseWait{1000};
+  static constexpr platform::Millis kHotKeyReleasePoll{20};
+  // After the release the application takes its focus back.
+  static constexpr platform::Millis kAfterHotKeyRelease{50};
 
   static const QString kActivityWindowRefresh;     // "ActivityWindowRefresh"
   static const QString kPracticeApplyPerformed;    // "PracticeApplyPerformed"

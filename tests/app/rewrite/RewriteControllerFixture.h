@@ -73,6 +73,7 @@ class RewriteControllerFixture : public OverlayFixture {
     focusedAfterChecks = 0;
     focused = nullptr;
     windowsAtWrites.clear();
+    hotKeyHeld = false;
     pathOnline = true;
     recentOfflineError = false;
     onboardingState = {};
@@ -189,6 +190,7 @@ class RewriteControllerFixture : public OverlayFixture {
       onPick = std::move(pick);
     };
     s.activateSelf = [this] { record("activateSelf"); };
+    s.hotKeyHeld = [this] { return hotKeyHeld; };
     controller = std::make_unique<RewriteController>(std::move(s));
   }
 
@@ -245,6 +247,8 @@ class RewriteControllerFixture : public OverlayFixture {
   int focusedAfterChecks = 0;
   // The focused text element as the accessibility layer reports it; none by default.
   ax::ElementRef focused;
+  // The key of the hot key is still down.
+  bool hotKeyHeld = false;
   // The focused window at every write (0: none known).
   QList<quint64> windowsAtWrites;
   bool pathOnline = true;
