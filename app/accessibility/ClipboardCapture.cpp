@@ -118,6 +118,13 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   // the person selected there is in PRIMARY already.
   if (keyboard_.synth().frontChords() == platform::KeyboardSynth::FrontChords::terminalWithoutCopy)
     return readFrontmostPrimary();
+  const KeyboardInput::Session session(keyboard_, this);
+  if (!session.held()) {
+    // A write is sending keys and owns the clipboard for the moment: a copy now would take its
+    // text for the person's.
+    logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow refused reason=keyboardBusy");
+    return std::nullopt;
+  }
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
   // A late copy of an earlier capture may still come: this capture watches for it now.
   const bool tookOverWatch = lateCopyWatch_ != nullptr;

@@ -100,7 +100,7 @@ void RewriteController::triggerRewrite(bool autoReplace, bool allowClipboard, bo
   if (services_.isPathOnline()) services_.setHasRecentOfflineError(false);
   // Monotonic time: a clock set back by the person or the network cannot block polishing.
   const platform::Millis now = services_.scheduler->now();
-  if (isRewriteInProgress_) {
+  if (isRewriteInProgress_ || activeApplies_ > 0) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=debounced reason=inFlight allowClipboard=") + bit(allowClipboard));
     return;
   }

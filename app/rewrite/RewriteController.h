@@ -55,6 +55,9 @@ class RewriteController : public QObject {
   static constexpr platform::Millis kHotKeyReleasePoll{20};
   // After the release the application takes its focus back.
   static constexpr platform::Millis kAfterHotKeyRelease{50};
+  // An apply stays in progress until the write's own clipboard restore has run (it comes
+  // TextWriter::kClipboardRestoreDelay after the write); this long after the write returns.
+  static constexpr platform::Millis kApplyClipboardTail{60};
 
   static const QString kActivityWindowRefresh;     // "ActivityWindowRefresh"
   static const QString kPracticeApplyPerformed;    // "PracticeApplyPerformed"
@@ -86,6 +89,7 @@ class RewriteController : public QObject {
 
   // State, for the shell and tests.
   bool isRewriteInProgress() const { return isRewriteInProgress_; }
+  bool isApplyInProgress() const { return activeApplies_ > 0; }
   std::optional<platform::Millis> lastActivationAt() const { return lastActivationAt_; }
   int nextRewriteRequestId() const { return nextRewriteRequestId_; }
   const std::optional<platform::RunningApplication>& lastTargetApp() const { return lastTargetApp_; }
@@ -163,6 +167,10 @@ class RewriteController : public QObject {
   static void suggestionsWindowSelection(QPointer<RewriteController> self, RequestRef request, Suggestion suggestion);
 
   // --- Apply ---
+  // From the apply's refocus to its clipboard restore: the waits of a write serve the event loop,
+  // and an activation from there would capture (and save the clipboard) in the middle of it.
+  void beginApply();
+  void endApplyAfterClipboardRestore();
   // Why the first write may not go out now: the captured application, window or element no
   // longer has the focus, or the captured selection is gone. Nothing when it may.
   std::optional<QString> writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured);
@@ -192,6 +200,7 @@ class RewriteController : public QObject {
   UndoManagerService* undoService_ = nullptr;
 
   bool isRewriteInProgress_ = false;
+  int activeApplies_ = 0;
   std::optional<platform::Millis> lastActivationAt_;
   int nextRewriteRequestId_ = 1;
   std::set<int> cancelledRewriteRequestIds_;

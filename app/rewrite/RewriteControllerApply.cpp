@@ -2,6 +2,7 @@
 // written rewrite.
 
 #include "app/accessibility/AXManager.h"
+#include "app/accessibility/TextWriter.h"
 #include "app/accessibility/WrittenTextComparison.h"
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/rewrite/RewriteController.h"
@@ -35,6 +36,17 @@ QString strategyLabel(WriteStrategy strategy) {
 }
 
 }  // namespace
+
+static_assert(RewriteController::kApplyClipboardTail > TextWriter::kClipboardRestoreDelay);
+
+void RewriteController::beginApply() { ++activeApplies_; }
+
+void RewriteController::endApplyAfterClipboardRestore() {
+  QPointer<RewriteController> self(this);
+  services_.scheduler->after(kApplyClipboardTail, [self] {
+    if (self && self->activeApplies_ > 0) --self->activeApplies_;
+  });
+}
 
 std::optional<QString> RewriteController::selectionRefusal(const ax::ElementRef& element,
                                                            const CapturedText& captured) {

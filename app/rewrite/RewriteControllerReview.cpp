@@ -132,8 +132,10 @@ void RewriteController::handleSuggestions(SuggestionFetchResult result, const Re
     }
     if (autoReplace && !forceReview) {
       logLine(p + QStringLiteral(" entry=auto stage=autoApply autoReplace=1"));
+      beginApply();
       const ApplyOutcome outcome =
           applyToCapturedTarget(request, suggestion.text, QStringLiteral("auto"), suggestion.traitIDs, false);
+      endApplyAfterClipboardRestore();
       if (outcome == ApplyOutcome::refused) presentRefusal(request, suggestion);
     } else {
       logLine(p + QStringLiteral(" entry=auto stage=presentReview autoReplace=") + bit(autoReplace) +
@@ -265,6 +267,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
   }
   logLine(prefix(request->captureSource) + QStringLiteral(" entry=auto diffOverlay=apply-start"));
   platform::Scheduler* scheduler = self->services_.scheduler;
+  self->beginApply();
   auto applyAfterRefocus = [self, request, writingTraits, finalText, liked, completion, scheduler]() {
     if (!self) {
       scheduler->async([completion]() {
@@ -274,6 +277,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
     }
     const ApplyOutcome outcome =
         self->applyToCapturedTarget(request, finalText, QStringLiteral("auto"), writingTraits, liked);
+    self->endApplyAfterClipboardRestore();
     const bool success = outcome == ApplyOutcome::written;
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=auto diffOverlay=apply success=") + bit(success));
     if (outcome == ApplyOutcome::refused) {
@@ -320,6 +324,7 @@ void RewriteController::presentRefreshLoadingOverlay(const RequestRef& request) 
 void RewriteController::suggestionsWindowSelection(QPointer<RewriteController> self, RequestRef request,
                                                    Suggestion suggestion) {
   if (!self) return;
+  self->beginApply();
   self->services_.scheduler->async([self, request, suggestion]() {
     if (!self) return;
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=suggestionsWindow stage=selection"));
@@ -327,6 +332,7 @@ void RewriteController::suggestionsWindowSelection(QPointer<RewriteController> s
       if (!self) return;
       const ApplyOutcome outcome =
           self->applyToCapturedTarget(request, suggestion.text, QStringLiteral("window"), suggestion.traitIDs, false);
+      self->endApplyAfterClipboardRestore();
       if (outcome == ApplyOutcome::refused) self->presentRefusal(request, suggestion);
     });
   });

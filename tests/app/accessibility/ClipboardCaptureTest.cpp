@@ -41,6 +41,24 @@ TEST_F(ClipboardCaptureTest, ACopiedWordComesBackAndThePersonsClipboardSurvivesW
                          "[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=5"}));
 }
 
+TEST_F(ClipboardCaptureTest, ACaptureStartedInsideAWriteSendsNoCopyAndLeavesTheClipboardAlone) {
+  // A write holds the keyboard while its waits serve the event loop, where a hot key could start
+  // this capture.
+  const int writer = 0;
+  std::optional<KeyboardInput::Session> write(std::in_place, keyboard, &writer);
+  ASSERT_TRUE(write->held());
+  const int writes = pasteboard.writeCount();
+  std::optional<CapturedText> result;
+  const QStringList log = logOf([&] { result = clipboard.clipboardCopyWorkflow(); });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 0);
+  EXPECT_EQ(pasteboard.writeCount(), writes);
+  EXPECT_EQ(log, QStringList{"[ZQ-Mac][Capture] stage=fallback-clipboard-workflow refused reason=keyboardBusy"});
+  // Once the write is done the capture works again.
+  write.reset();
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+}
+
 TEST_F(ClipboardCaptureTest, AHostThatDoesNotCopyEndsTheWaitAfterThreeTenthsAndTheClipboardIsUntouched) {
   host.text->setSelection({4, 0});  // nothing selected: the host leaves the clipboard alone
   const int writes = pasteboard.writeCount();

@@ -410,6 +410,57 @@ TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
 INSTANTIATE_TEST_SUITE_P(Rows, SelectionTable, ::testing::ValuesIn(kSelectionRows),
                          zq::testsupport::rowName<SelectionRow>);
 
+// A hot key pressed while a write waits (its waits serve the event loop) must not start a capture
+// whose copy and clipboard save interleave with the write.
+struct NestedActivationRow {
+  const char* name;
+  std::function<void(Fixture&)> apply;
+};
+
+const NestedActivationRow kNestedActivationRows[] = {
+    {"review apply",
+     [](Fixture& t) {
+       t.polish();
+       t.runAll();
+       t.platform.scheduler.advance(400ms);
+       EXPECT_EQ(t.applyReview(), true);
+     }},
+    {"suggestions window pick",
+     [](Fixture& t) {
+       t.provider->result = SuggestionFetchResult::success({Fixture::suggestion("B"), Fixture::suggestion("C")});
+       t.polish();
+       t.runAll();
+       t.platform.scheduler.advance(400ms);
+       ASSERT_TRUE(t.onPick);
+       t.onPick(t.windowSuggestions.first());
+       t.runAll();
+     }},
+};
+using NestedActivationTable = zq::testsupport::RewriteControllerTable<NestedActivationRow>;
+
+TEST_P(NestedActivationTable, AnActivationDuringTheApplyIsDebounced) {
+  int nested = 0;
+  duringWrite = [this, &nested] {
+    ++nested;
+    polish();
+  };
+  StdoutCapture out;
+  GetParam().apply(*this);
+  const QStringList lines = out.lines();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(matching(lines, "stage=invoke").size(), 1) << "only the first activation was accepted";
+  EXPECT_EQ(matching(lines, "stage=debounced reason=inFlight").size(), 1);
+  EXPECT_EQ(calls.count("beginCaptureContext"), 1);
+  // Once the write's clipboard restore has run, the next press is taken again.
+  duringWrite = nullptr;
+  EXPECT_FALSE(controller->isApplyInProgress());
+  polish();
+  EXPECT_EQ(matching(out.lines(), "stage=invoke").size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NestedActivationTable, ::testing::ValuesIn(kNestedActivationRows),
+                         zq::testsupport::rowName<NestedActivationRow>);
+
 TEST_F(RewriteControllerApplyTest, ActivityWindowRefreshSeesTheNewRow) {
   QTemporaryDir dir;
   zq::LocalRewriteStore store(platform.scheduler, dir.filePath("rewrites.sqlite"));

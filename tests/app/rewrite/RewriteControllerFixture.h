@@ -74,6 +74,7 @@ class RewriteControllerFixture : public OverlayFixture {
     focused = nullptr;
     windowsAtWrites.clear();
     hotKeyHeld = false;
+    duringWrite = nullptr;
     pathOnline = true;
     recentOfflineError = false;
     onboardingState = {};
@@ -199,6 +200,7 @@ class RewriteControllerFixture : public OverlayFixture {
     record(name);
     written.append(text);
     windowsAtWrites.append(workspace.activeWindow().value_or(0));
+    if (duringWrite) duringWrite();
     const auto found = writeResults.find(name);
     return found == writeResults.end() ? true : found->second;
   }
@@ -247,6 +249,8 @@ class RewriteControllerFixture : public OverlayFixture {
   int focusedAfterChecks = 0;
   // The focused text element as the accessibility layer reports it; none by default.
   ax::ElementRef focused;
+  // Runs inside every write, as the event loop served by a write's waits would.
+  std::function<void()> duringWrite;
   // The key of the hot key is still down.
   bool hotKeyHeld = false;
   // The focused window at every write (0: none known).
