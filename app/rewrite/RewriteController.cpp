@@ -131,6 +131,7 @@ void RewriteController::triggerRewrite(bool autoReplace, bool allowClipboard, bo
 
 int RewriteController::beginRewriteRequest() {
   const int id = nextRewriteRequestId_++;
+  currentRequestId_ = id;
   cancelledRewriteRequestIds_.clear();
   finalizedRewriteRequestIds_.clear();
   overlaySequenceByRequestId_[id] = 0;

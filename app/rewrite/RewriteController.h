@@ -142,7 +142,10 @@ class RewriteController : public QObject {
   };
   void presentOverlay(const RequestRef& request, Presentation presentation);
   void presentLoadingOverlay(const RequestRef& request, std::function<void()> onClose);
+  // Marks the request closed by the person; ends the cycle when it is the current request's.
   void cancelRequest(int requestId);
+  // Answers of any other request (cancelled, or superseded by a newer one) are ignored.
+  bool isCurrentRequest(int requestId) const;
   void endCycle();
 
   // --- Fetch and outcome ---
@@ -203,6 +206,7 @@ class RewriteController : public QObject {
   int activeApplies_ = 0;
   std::optional<platform::Millis> lastActivationAt_;
   int nextRewriteRequestId_ = 1;
+  int currentRequestId_ = 0;
   std::set<int> cancelledRewriteRequestIds_;
   std::set<int> finalizedRewriteRequestIds_;
   std::map<int, int> overlaySequenceByRequestId_;

@@ -70,9 +70,15 @@ void RewriteController::presentLoadingOverlay(const RequestRef& request, std::fu
 }
 
 void RewriteController::cancelRequest(int requestId) {
+  // A window of an earlier request ends nothing of the one now running.
+  if (requestId != currentRequestId_) return;
   cancelledRewriteRequestIds_.insert(requestId);
   finalizedRewriteRequestIds_.insert(requestId);
-  endCycleNow();
+  if (isRewriteInProgress_) endCycleNow();
+}
+
+bool RewriteController::isCurrentRequest(int requestId) const {
+  return requestId == currentRequestId_ && !cancelledRewriteRequestIds_.count(requestId);
 }
 
 void RewriteController::endCycle() { endCycleNow(); }
@@ -85,7 +91,7 @@ QCoro::Task<void> RewriteController::runSuggestionFetch(QPointer<RewriteControll
   AISuggestionsProvider& provider = self->services_.provider();
   SuggestionFetchResult result = co_await provider.fetchSuggestions(request->captured, hostAppId, hostAppName);
   if (!self) co_return;
-  if (self->cancelledRewriteRequestIds_.count(request->id)) {
+  if (!self->isCurrentRequest(request->id)) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] request=%1 cancelled, ignoring suggestions").arg(request->id));
     co_return;
   }
@@ -98,7 +104,7 @@ QCoro::Task<void> RewriteController::runRefreshFetch(QPointer<RewriteController>
   AISuggestionsProvider& provider = self->services_.provider();
   SuggestionFetchResult result = co_await provider.fetchSuggestions(request->captured, hostAppId, hostAppName);
   if (!self) co_return;
-  if (self->cancelledRewriteRequestIds_.count(request->id)) {
+  if (!self->isCurrentRequest(request->id)) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] request=%1 cancelled, ignoring refresh suggestions").arg(request->id));
     co_return;
   }
@@ -108,7 +114,7 @@ QCoro::Task<void> RewriteController::runRefreshFetch(QPointer<RewriteController>
 void RewriteController::handleSuggestions(SuggestionFetchResult result, const RequestRef& request, bool autoReplace,
                                           bool forceReview) {
   const QString p = prefix(request->captureSource);
-  if (cancelledRewriteRequestIds_.count(request->id)) {
+  if (!isCurrentRequest(request->id)) {
     logLine(p + QStringLiteral(" request=%1 cancelled, ignoring suggestions").arg(request->id));
     return;
   }
@@ -295,6 +301,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
 }
 
 void RewriteController::diffOverlayClose(const RequestRef& request) {
+  if (request->id != currentRequestId_) return;
   cancelledRewriteRequestIds_.insert(request->id);
   finalizedRewriteRequestIds_.insert(request->id);
   endCycleNow();

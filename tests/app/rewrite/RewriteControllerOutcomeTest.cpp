@@ -199,3 +199,32 @@ TEST_F(RewriteControllerOutcomeTest, ClosingTheReviewEndsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewriteControllerOutcomeTest, ACancelledRequestsLateAnswerLeavesTheNextRequestAlone) {
+  provider->delay = 1000ms;
+  provider->results = {SuggestionFetchResult::success({make("ONE")}), SuggestionFetchResult::success({make("TWO")})};
+  polish();
+  platform.scheduler.advance(300ms);
+  ASSERT_NE(review(), nullptr);
+  review()->onClose()();  // the person closes the first request while it loads
+  platform.scheduler.advance(400ms);
+  polish();
+  platform.scheduler.advance(300ms);
+  ASSERT_NE(review(), nullptr);
+  ASSERT_EQ(review()->requestId(), 2);
+  StdoutCapture out;
+  platform.scheduler.advance(400ms);  // the first request's answer arrives now
+  EXPECT_FALSE(matching(out.lines(), "request=1 cancelled, ignoring suggestions").isEmpty());
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->requestId(), 2);
+  EXPECT_TRUE(review()->isContentLoading()) << "the second request is still loading";
+  EXPECT_TRUE(controller->isRewriteInProgress()) << "the first answer ended nothing of the second";
+  runAll();
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->finalText(), "TWO");
+  EXPECT_FALSE(controller->isRewriteInProgress());
+}
+
+}  // namespace
