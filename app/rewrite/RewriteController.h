@@ -146,7 +146,6 @@ class RewriteController : public QObject {
   void cancelRequest(int requestId);
   // Answers of any other request (cancelled, or superseded by a newer one) are ignored.
   bool isCurrentRequest(int requestId) const;
-  void endCycle();
 
   // --- Fetch and outcome ---
   static QCoro::Task<void> runSuggestionFetch(QPointer<RewriteController> self, RequestRef request,

@@ -81,8 +81,6 @@ bool RewriteController::isCurrentRequest(int requestId) const {
   return requestId == currentRequestId_ && !cancelledRewriteRequestIds_.count(requestId);
 }
 
-void RewriteController::endCycle() { endCycleNow(); }
-
 // ---- Fetch and outcome ----
 
 QCoro::Task<void> RewriteController::runSuggestionFetch(QPointer<RewriteController> self, RequestRef request,
@@ -185,7 +183,11 @@ void RewriteController::presentStatus(const RequestRef& request, const Suggestio
   status.onApply = [](const QString&, bool, DiffOverlayViewModel::ApplyCompletion completion) {
     if (completion) completion(true);
   };
-  status.onClose = [] {};
+  // Closing cancels a "Try again" still running (a retryable status stays on screen while it
+  // loads) and ends the cycle, so the window does not come back with its answer.
+  status.onClose = [self, id = request->id]() {
+    if (self) self->cancelRequest(id);
+  };
   const bool isOfflineFailure = result.failureKind == RewriteFailureKind::offline;
   status.onRefresh = [self, request, retryable, isOfflineFailure]() {
     if (self) self->refreshStatus(request, retryable, isOfflineFailure);
@@ -219,8 +221,8 @@ void RewriteController::refreshStatus(const RequestRef& request, bool retryable,
                          : QStringLiteral(" stage=emptyNonRetryable-refresh-start")));
   isRewriteInProgress_ = true;
   QPointer<RewriteController> self(this);
-  presentLoadingOverlay(request, [self]() {
-    if (self) self->endCycle();
+  presentLoadingOverlay(request, [self, id = request->id]() {
+    if (self) self->cancelRequest(id);
   });
   const std::optional<QString> hostAppId = lastTargetApp_ ? nonEmpty(lastTargetApp_->bundleIdentifier) : std::nullopt;
   const std::optional<QString> hostAppName = lastTargetApp_ ? nonEmpty(lastTargetApp_->localizedName) : std::nullopt;

@@ -228,3 +228,31 @@ TEST_F(RewriteControllerOutcomeTest, ACancelledRequestsLateAnswerLeavesTheNextRe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewriteControllerOutcomeTest, ClosingAStatusWhileItsTryAgainRunsCancelsIt) {
+  provider->results = {kRateLimited, SuggestionFetchResult::success({make("BCD")})};
+  polish();
+  runAll();
+  ASSERT_NE(review(), nullptr);
+  ASSERT_EQ(review()->phase(), "retryable");
+  provider->delay = 1000ms;
+  review()->onRefresh()();  // "Try again"
+  platform.scheduler.advance(10ms);
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->phase(), "retryable") << "the status stays on screen while the refresh loads";
+  EXPECT_TRUE(controller->isRewriteInProgress());
+
+  StdoutCapture out;
+  review()->onClose()();
+  EXPECT_EQ(review(), nullptr);
+  EXPECT_FALSE(controller->isRewriteInProgress()) << "hot keys are taken again at once";
+  runAll();
+  EXPECT_FALSE(matching(out.lines(), "request=1 cancelled, ignoring refresh suggestions").isEmpty());
+  EXPECT_EQ(review(), nullptr) << "the closed window does not come back";
+  polish();
+  EXPECT_EQ(matching(out.lines(), "stage=invoke").size(), 1);
+}
+
+}  // namespace
