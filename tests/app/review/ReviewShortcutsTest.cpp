@@ -202,5 +202,34 @@ TEST_F(ReviewShortcutsTest, AChordHeldElsewhereFallsBackToTheMonitorAndIsLoggedO
   EXPECT_LE(failures, 1);
 }
 
+TEST_F(ReviewShortcutsTest, AnApplyQueuedWhileLoadingRunsThroughTheRewritesHandlerOnce) {
+  open(/*loading=*/true);
+  monitor.keyGlobal(kReturn, kSuper | kAlt);
+  platform.scheduler.runPending();
+  ASSERT_TRUE(engine->diffViewModel()->applyQueued());
+  applied.clear();
+
+  // The rewrite arrives: its own apply handler replaces the loading phase's.
+  QStringList reviewApplied;
+  OverlayEngine::DiffOverlayUpdate u;
+  u.original = QStringLiteral("helo world");
+  u.rewritten = QStringLiteral("Hello, world.");
+  u.title = QStringLiteral("Polish");
+  u.requestId = 1;
+  u.phase = QStringLiteral("review");
+  u.sequence = 2;
+  u.onApply = [&reviewApplied](const QString& text, bool, DiffOverlayViewModel::ApplyCompletion) {
+    reviewApplied << text;
+  };
+  engine->showDiffOverlay(std::move(u));
+  platform.scheduler.runPending();
+
+  EXPECT_TRUE(applied.isEmpty()) << "the loading phase's handler is gone";
+  EXPECT_EQ(reviewApplied, QStringList{"Hello, world."});
+  DiffOverlayViewModel* model = engine->diffViewModel();
+  EXPECT_FALSE(model->applyQueued()) << "a consumed apply is not queued again";
+  EXPECT_TRUE(model->isApplying());
+}
+
 }  // namespace
 }  // namespace zq
