@@ -268,6 +268,8 @@ TextWriter::PasteOutcome TextWriter::pasteSmartOutcome(const QString& text, int6
 // Paste
 
 bool TextWriter::putOnClipboard(const QString& text) {
+  // From here on a clipboard change is ours or the person's, never a late copy to undo.
+  guard_.noteOwnClipboardWrite();
   platform::Pasteboard& pasteboard = guard_.pasteboard();
   pasteboard.clearContents();
   pasteboard.setString(text);

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
   platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
-                                    &scheduler);
+                                    &scheduler, [&windowManager] { return windowManager.clipboardOwnerProcess(); });
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
   AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
+  writeGuard.setClipboardWriteListener([&clipboardCapture] { clipboardCapture.stopWatchingForLateCopy(); });
   TextWriter textWriter(writeGuard);
   TextWriter::setShared(&textWriter);
 

@@ -144,9 +144,13 @@ std::vector<X11Workspace::XWindow> X11Workspace::clientWindows(bool stacking) {
   return cardinals(display_, root_, atom(stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST"), XA_WINDOW);
 }
 
-std::optional<qint64> X11Workspace::primaryOwnerProcess() {
+std::optional<qint64> X11Workspace::primaryOwnerProcess() { return selectionOwnerProcess(XA_PRIMARY); }
+
+std::optional<qint64> X11Workspace::clipboardOwnerProcess() { return selectionOwnerProcess(atom("CLIPBOARD")); }
+
+std::optional<qint64> X11Workspace::selectionOwnerProcess(unsigned long selection) {
   if (!display_) return std::nullopt;
-  const Window owner = XGetSelectionOwner(display_, XA_PRIMARY);
+  const Window owner = XGetSelectionOwner(display_, selection);
   if (owner == 0) return std::nullopt;
   // The owner is often a hidden helper window without _NET_WM_PID; the server knows which
   // client created it and, for a local client, that client's process.

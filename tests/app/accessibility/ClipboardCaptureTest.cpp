@@ -97,6 +97,30 @@ TEST_F(ClipboardCaptureTest, ACopyThatComesAfterTheCaptureGaveUpIsUndone) {
   EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
 }
 
+TEST_F(ClipboardCaptureTest, TheLateCopyWatchUndoesOnlyTheHostsOwnCopy) {
+  struct Row {
+    const char* name;
+    int64_t owner;
+    bool restored;
+  };
+  const Row rows[] = {
+      {"the host copies late", kPid, true},
+      {"the person copies in another application", 9999, false},
+      {"our own write", platform::testing::FakePasteboard::kOwnProcess, false},
+  };
+  const Pasteboard::Contents theirs{{{QStringLiteral("text/plain"), QByteArrayLiteral("new words")}}};
+  for (const Row& row : rows) {
+    pasteboard.setContents(kPersonsClipboard);
+    keys.setCopyDelay(ClipboardCapture::kLateCopyWatch * 3);  // the host's own copy comes after the watch
+    EXPECT_FALSE(clipboard.clipboardCopyWorkflow()) << row.name;
+    platform.scheduler.advance(std::chrono::milliseconds(100));
+    pasteboard.copyFrom(row.owner, theirs);
+    platform.scheduler.advance(ClipboardCapture::kCopyPollStep * 2);
+    EXPECT_EQ(pasteboard.contents(), row.restored ? kPersonsClipboard : theirs) << row.name;
+    platform.scheduler.advance(ClipboardCapture::kLateCopyWatch * 3);
+  }
+}
+
 TEST_F(ClipboardCaptureTest, ANewCaptureTakesOverTheWatchForALateCopy) {
   keys.setCopyDelay(std::chrono::milliseconds(500));
   EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
