@@ -274,11 +274,12 @@ TEST_P(WrongPlaceTable, NothingIsWrittenWhenTheFocusMovedWithinTheApplication) {
   workspace.addWindow(702, kEditorPid);
   workspace.focusWindow(701);
   const bool windowRow = QString::fromLatin1(row.reason) == QLatin1String("windowChanged");
-  focused = windowRow ? nullptr : ax::ElementRef(textField(kEditorPid));
+  focused = windowRow ? nullptr : zq::ax::ElementRef(textField(kEditorPid));
   StdoutCapture out;
   polish(row.fastPolish);
   if (row.fastPolish) {
-    platform.scheduler.advance(50ms);
+    platform.scheduler.advance(250ms);  // captured; the answer is on its way
+    ASSERT_TRUE(calls.contains("beginCaptureContext"));
     row.moveAway(*this);
     runAll();
   } else {
@@ -454,8 +455,9 @@ TEST_P(NestedActivationTable, AnActivationDuringTheApplyIsDebounced) {
   // Once the write's clipboard restore has run, the next press is taken again.
   duringWrite = nullptr;
   EXPECT_FALSE(controller->isApplyInProgress());
+  StdoutCapture next;
   polish();
-  EXPECT_EQ(matching(out.lines(), "stage=invoke").size(), 2);
+  EXPECT_EQ(matching(next.lines(), "stage=invoke").size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, NestedActivationTable, ::testing::ValuesIn(kNestedActivationRows),

@@ -249,10 +249,11 @@ TEST_F(RewriteControllerOutcomeTest, ClosingAStatusWhileItsTryAgainRunsCancelsIt
   EXPECT_EQ(review(), nullptr);
   EXPECT_FALSE(controller->isRewriteInProgress()) << "hot keys are taken again at once";
   runAll();
-  EXPECT_FALSE(matching(out.lines(), "request=1 cancelled, ignoring refresh suggestions").isEmpty());
   EXPECT_EQ(review(), nullptr) << "the closed window does not come back";
   polish();
-  EXPECT_EQ(matching(out.lines(), "stage=invoke").size(), 1);
+  const QStringList lines = out.lines();
+  EXPECT_FALSE(matching(lines, "request=1 cancelled, ignoring refresh suggestions").isEmpty());
+  EXPECT_EQ(matching(lines, "stage=invoke").size(), 1);
 }
 
 }  // namespace

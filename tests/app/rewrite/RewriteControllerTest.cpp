@@ -161,9 +161,9 @@ struct HeldChordRow {
 };
 
 const HeldChordRow kHeldChordRows[] = {
-    {"Polish, released after 600 ms", false, 600ms, 700ms},
-    {"Fast Polish, released after 600 ms", true, 600ms, 700ms},
-    {"Polish, never released", false, std::nullopt, 1100ms},
+    {"Polish, released after 600 ms", false, 600ms, 1000ms},
+    {"Fast Polish, released after 600 ms", true, 600ms, 1000ms},
+    {"Polish, never released", false, std::nullopt, 1400ms},
 };
 using HeldChordTable = zq::testsupport::RewriteControllerTable<HeldChordRow>;
 
