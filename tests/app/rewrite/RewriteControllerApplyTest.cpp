@@ -308,6 +308,7 @@ TEST_F(RewriteControllerApplyTest, ApplyBringsBackTheCapturedWindowNotTheApplica
   // The person opened the application's other window while reading the review.
   workspace.focusWindow(702);
   EXPECT_EQ(applyReview(), true);
+  ASSERT_FALSE(workspace.windowActivationRequests().isEmpty()) << "the window itself was asked to come forward";
   EXPECT_EQ(workspace.windowActivationRequests().last(), 701u);
   EXPECT_EQ(windowsAtWrites, QList<quint64>{701});
 }
