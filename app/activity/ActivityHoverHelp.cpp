@@ -1,20 +1,24 @@
 #include "app/activity/ActivityHoverHelp.h"
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
+#include <chrono>
+
+#include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 
 namespace zq {
 
 void ActivityHoverHelp::below(QWidget& control, const QString& text) {
-  HoverHelpStandIn::applyHoverTooltip(control, text, HoverHelpStandIn::Placement::below, std::nullopt, std::nullopt,
-                                      kHoverDelaySeconds);
+  const auto delay = std::chrono::duration_cast<platform::Millis>(std::chrono::duration<double>(kHoverDelaySeconds));
+  HoverTooltipModifier::apply(control, text, HoverTooltipPlacement::below, std::nullopt, std::nullopt, delay);
 }
 
-void ActivityHoverHelp::container(QWidget& container) { HoverHelpStandIn::applyTooltipContainer(container); }
+void ActivityHoverHelp::container(QWidget& container) { TooltipContainerModifier::apply(container); }
 
 std::optional<QString> ActivityHoverHelp::text(const QWidget& control) {
-  return HoverHelpStandIn::hoverTooltipText(control);
+  if (!HoverTooltipModifier::of(control)) return std::nullopt;
+  return HoverTooltipModifier::textOf(control);
 }
 
-bool ActivityHoverHelp::isContainer(const QWidget& widget) { return HoverHelpStandIn::isTooltipContainer(widget); }
+bool ActivityHoverHelp::isContainer(const QWidget& widget) { return TooltipContainerModifier::isContainer(widget); }
 
 }  // namespace zq
