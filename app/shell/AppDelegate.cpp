@@ -337,10 +337,10 @@ void AppDelegate::runLaunchFollowUp() {
 }
 
 void AppDelegate::showActivityWindowActivated() {
-  if (!activityWindowController_ && services_.makeActivityWindow) {
-    activityWindowController_ = services_.makeActivityWindow();
+  if (!activityWindowController_) {
+    activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
   }
-  if (activityWindowController_) activityWindowController_->show(true);
+  activityWindowController_->show(true);
 }
 
 // ---- Observers ----
@@ -719,7 +719,7 @@ void AppDelegate::showMouseholeEffect() {
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {
-  if (!activityWindowController_ || !activityWindowController_->isVisible()) {
+  if (!activityWindowController_ || !activityWindowController_->hasWindow || !activityWindowController_->isVisible) {
     return;
   }
   logLine(QStringLiteral("[ZQ-Mac] Hiding Activity window reason=") + reason);
@@ -733,7 +733,7 @@ bool AppDelegate::handleReopen(bool hasVisibleWindows) {
 
 bool AppDelegate::handleReopen() {
   bool visible = services_.hasVisibleWindows ? services_.hasVisibleWindows() : false;
-  if (activityWindowController_ && activityWindowController_->isVisible()) visible = true;
+  if (activityWindowController_ && activityWindowController_->isVisible) visible = true;
   return handleReopen(visible);
 }
 

@@ -14,8 +14,8 @@
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/backend/UsageEventReporter.h"
-#include "app/activity/ActivityWindowPresenter.h"
 #include "app/popover/PolishPopoverControl.h"
+#include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
@@ -159,8 +159,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   MenuHandler& menuHandler() { return *menuHandler_; }
   // The tours asked for so far; the tour runner shows them.
   const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
-  // Made on the first show, kept for the rest of the run.
-  ActivityWindowPresenter* activityWindowController() { return activityWindowController_.get(); }
+  ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
@@ -196,7 +195,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
-  std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
+  std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
   std::unique_ptr<MenuHandler> menuHandler_;
   std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;
