@@ -171,7 +171,8 @@ if [ "$FAULT" = 429 ]; then
   curl -sf -X POST "http://127.0.0.1:$PORT/dev/fail-next" -d '{"status": 429, "body": "string", "path": "/api/rewrite"}' \
     > /dev/null || fail "the fault was not armed"
 fi
-wait_for 10 grep -q ready "$H/editor.log" || fail "the editor did not start: $(cat "$H/editor.log")"
+# A GTK 4 editor takes long to come up on a busy machine.
+wait_for 30 grep -q ready "$H/editor.log" || fail "the editor did not start: $(cat "$H/editor.log")"
 if [ "$CLIPBOARD" = yes ]; then
   "$B/tests/integration/hosts/zq_test_clipboard_owner" > "$H/owner.log" 2>&1 &
   CP=$!
