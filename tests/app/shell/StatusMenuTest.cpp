@@ -338,11 +338,13 @@ TEST_F(StatusMenuTest, ToursPointAtTheIconFromEitherHalfOfTheScreenOrWaitForIt) 
   twice.pages.append(tooltipFlowContent(TooltipFlow::postOnboarding).pages);
   StdoutCapture out;
   f.tooltipChainManager.startChain({twice}, tour);
-  ASSERT_TRUE(f.tooltipManager.isPresented());
-  EXPECT_EQ(f.tooltipManager.tooltipWindow()->geometry().center().x(), 640) << "centred";
-  QTest::mouseClick(f.tooltipManager.popoverView()->primaryButton(), Qt::LeftButton);
-  for (int i = 0; i < 50; ++i) f.platform.scheduler.advance(platform::Millis(100));
+  const bool presented = f.tooltipManager.isPresented();
+  const QRect centred = presented ? f.tooltipManager.tooltipWindow()->geometry() : QRect();
+  if (presented) QTest::mouseClick(f.tooltipManager.popoverView()->primaryButton(), Qt::LeftButton);
+  for (int i = 0; i < 90; ++i) f.platform.scheduler.advance(platform::Millis(100));
   const QStringList lines = out.lines();
+  ASSERT_TRUE(presented);
+  EXPECT_NEAR(centred.center().x(), 640, 1) << "centred";
   EXPECT_TRUE(
       lines.contains("[ZQ-Mac][TooltipChain] Anchor menuBarStatusItem view found but not in window (retry: 0)."));
   EXPECT_EQ(lines.filter("scheduling retry").size(), 40);

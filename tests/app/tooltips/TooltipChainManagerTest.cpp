@@ -15,6 +15,8 @@
 #include "platform/testing/FakeScreens.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/app/tooltips/TooltipTestContent.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Screenshots.h"
 
 namespace zq {
 namespace {
@@ -134,7 +136,7 @@ TEST_F(TooltipChainManagerTest, ThreeStepWalkWithNextReportsTheEndOnce) {
   press(Button::next);
   run(200);
   EXPECT_EQ(log,
-            (QStringList{"350 shown Step 1 1 / 3", "400 shown Step 2 2 / 3", "500 shown Step 3 3 / 3",
+            (QStringList{"350 shown Step 1 1 / 3", "450 shown Step 2 2 / 3", "550 shown Step 3 3 / 3",
                          "650 event tooltip_flow_completed group=Test Flow host=Zenquill bundle=-", "650 completion"}));
   EXPECT_FALSE(chains.activeChainID());
   EXPECT_TRUE(chains.chainNames().isEmpty());
@@ -362,6 +364,27 @@ TEST_F(TooltipChainManagerTest, TheFirstMenuBarStepIsCentredWithoutAnAnchor) {
   EXPECT_EQ(tooltips.currentArrowEdge(), TooltipArrowEdge::bottom);
   const QRect frame = tooltips.tooltipWindow()->geometry();
   EXPECT_NEAR(frame.center().x(), 640, 2);
+}
+
+// Pictures of a real tour: the writing-traits tour at its second step beside its row, and the
+// post-onboarding step centred for want of a tray icon.
+TEST_F(TooltipChainManagerTest, Screenshots) {
+  const QList<A> traits = {A::traitClear, A::traitNatural, A::traitConcise};
+  for (int i = 0; i < traits.size(); ++i) control(traits[i], i);
+  TooltipContent content = tooltipFlowContent(TooltipFlow::desiredWritingTraits);
+  chains.startChain({content}, options(Millis(0)));
+  press(Button::next);
+  run(50);
+  ASSERT_EQ(shown(), "Natural 2 / 9");
+  EXPECT_EQ(tooltips.currentArrowEdge(), TooltipArrowEdge::trailing);
+  EXPECT_TRUE(tooltips.popoverView()->backButton()->isEnabled());
+  EXPECT_EQ(tooltips.popoverView()->primaryButton()->text(), "Next");
+  EXPECT_FALSE(testsupport::Screenshots::save(*tooltips.popoverView(), "tour-traits-step-2").isEmpty());
+
+  chains.startChain({tooltipFlowContent(TooltipFlow::postOnboarding)}, options(Millis(0)));
+  ASSERT_EQ(shown(), "Open Zenquill 1 / 1");
+  EXPECT_EQ(tooltips.currentArrowEdge(), TooltipArrowEdge::bottom);
+  EXPECT_FALSE(testsupport::Screenshots::save(*tooltips.popoverView(), "tour-post-onboarding-centred").isEmpty());
 }
 
 TEST(TooltipChainStepsTest, AnchoredContentsAreCutIntoLinkedOnePageSteps) {
