@@ -69,14 +69,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
            services_.screens && services_.panels);
   tooltipManager_ = std::make_unique<TooltipManager>(
       TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
+  tooltipAnchors_ = std::make_unique<TooltipAnchorRegistry>();
+  TooltipAnchorRegistry::setShared(tooltipAnchors_.get());
+  TooltipChainServices chainServices;
+  chainServices.scheduler = services_.scheduler;
+  chainServices.screens = services_.screens;
+  chainServices.tooltipManager = tooltipManager_.get();
+  chainServices.anchors = tooltipAnchors_.get();
+  chainServices.trackEvent = services_.trackEvent;
+  tooltipChainManager_ = std::make_unique<TooltipChainManager>(std::move(chainServices));
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
   collaborators.tooltipManager = tooltipManager_.get();
-  collaborators.tooltipChainManager = &tooltipChainManager_;
-  collaborators.tooltipAnchors = &tooltipAnchors_;
+  collaborators.tooltipChainManager = tooltipChainManager_.get();
+  collaborators.tooltipAnchors = tooltipAnchors_.get();
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
   std::weak_ptr<AppDelegate*> weak = self_;
   menuHandler_ = std::make_unique<MenuHandler>(*services_.scheduler, [weak]() {
