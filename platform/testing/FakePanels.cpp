@@ -13,6 +13,7 @@ void FakePanels::configure(QWidget& window, const PanelStyle& style) {
 }
 
 void FakePanels::setFrame(QWidget& window, const QRect& frame) {
+  recordPlacedFrame(window, frame);
   window.setGeometry(frame);
   calls << QStringLiteral("frame %1 %2,%3 %4x%5")
                .arg(window.objectName())
@@ -41,6 +42,11 @@ void FakePanels::setAlpha(QWidget& window, double alpha) {
 
 void FakePanels::applyRoundedShape(QWidget& window, double /*radius*/) {
   calls << QStringLiteral("shape ") + window.objectName();
+}
+
+std::optional<QRect> FakePanels::frameOnScreen(const QWidget& window) const {
+  if (!isFront(&window)) return std::nullopt;
+  return window.geometry();
 }
 
 bool FakePanels::isFront(const QWidget* window) const { return front_.value(window, false); }

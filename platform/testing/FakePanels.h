@@ -24,6 +24,8 @@ class FakePanels final : public Panels {
   void orderOut(QWidget& window) override;
   void setAlpha(QWidget& window, double alpha) override;
   void applyRoundedShape(QWidget& window, double radius) override;
+  // The widget's geometry while it is ordered front: the offscreen platform has no manager.
+  std::optional<QRect> frameOnScreen(const QWidget& window) const override;
 
   // Whether the window was ordered front and not out since.
   bool isFront(const QWidget* window) const;
