@@ -56,7 +56,11 @@ void QtPanels::setFrame(QWidget& window, const QRect& frame) {
 }
 
 void QtPanels::orderFront(QWidget& window) {
-  if (!window.isVisible() && !styleOf(window).bypassesWindowManager) {
+  const PanelStyle style = styleOf(window);
+  // A transient panel is a Qt tool window, which Qt already gives the utility type, and taskbars
+  // leave transients out. Creating its X window ahead of Qt's own show changes how Qt routes
+  // presses on its parent, so only the panels that are transient for nothing are prepared here.
+  if (!window.isVisible() && !style.bypassesWindowManager && !style.transientForParent) {
     X11WindowPlacement::prepareManagedPanel(window.winId());
   }
   window.show();

@@ -466,10 +466,15 @@ TEST_F(PlacementTableX11, PanelsTellTheWindowManagerWhereAndWhatTheyAre) {
     ASSERT_FALSE(types.isEmpty());
     EXPECT_EQ(types.first(), QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY"));
     const QStringList states = server.states(id);
-    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << states.join(' ').toStdString();
-    EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << states.join(' ').toStdString();
     EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << states.join(' ').toStdString();
-    EXPECT_EQ(server.hasTransientFor(id), kind.name == QLatin1String("submenu panel"));
+    // A submenu is a transient of its anchor's window (which taskbars leave out); the others are
+    // transient for nothing and say themselves that they stay off taskbars and pagers.
+    const bool transient = kind.name == QLatin1String("submenu panel");
+    EXPECT_EQ(server.hasTransientFor(id), transient);
+    if (!transient) {
+      EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << states.join(' ').toStdString();
+      EXPECT_TRUE(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << states.join(' ').toStdString();
+    }
     kind.close(window);
     settle(kSettle);
     panels.forget(window.data());
