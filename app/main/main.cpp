@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -11,14 +12,17 @@
 #include "app/accessibility/WriteGuard.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
+#include "app/activity/ActivityWindowController.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/ReviewViewFactory.h"
+#include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/ReviewViewFactory.h"
+#include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -28,11 +32,13 @@
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "platform/ax/AtspiSystem.h"
+#include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -202,8 +208,47 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
+
+  // The polish button beside fresh drag-selections; the delegate starts it.
+  PolishPopoverServices popoverServices;
+  popoverServices.scheduler = &scheduler;
+  popoverServices.preferences = &preferences;
+  popoverServices.workspace = &workspace;
+  popoverServices.screens = &screens;
+  popoverServices.panels = &panels;
+  popoverServices.inputMonitor = &inputMonitor;
+  popoverServices.keyboard = &keyboardSynth;
+  popoverServices.accessibility = &accessibility;
+  popoverServices.mainBundleIdentifier = bundleIdentifier;
+  popoverServices.hotkeyConfiguration = [] { return &HotkeyConfigurationService::shared(); };
+  popoverServices.isRewriteInProgress = [&rewriteController] { return rewriteController.isRewriteInProgress(); };
+  popoverServices.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
+  popoverServices.isOnboardingActive = [&delegateForOnboarding] {
+    return delegateForOnboarding && delegateForOnboarding->onboardingManager().isActive;
+  };
+  popoverServices.isHostileCaptureInProgress = [&accessibilityService] {
+    const CaptureActivationContextRef& context = accessibilityService.currentCaptureContext();
+    return context && context->classification.isHostile();
+  };
+  popoverServices.captureSelectionAXOnly = [&captureCascade] { return captureCascade.captureSelectionAXOnly(); };
+  popoverServices.captureSelectionByClipboard = [&clipboardCapture] {
+    return clipboardCapture.captureSelectionByClipboard();
+  };
+  popoverServices.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                        bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  popoverServices.trackEvent = trackEvent;
+  popoverServices.resolvedBundleID = [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); };
+  popoverServices.bundleDisplayName = [](const QString& id) {
+    return DesiredWritingTraitStore::shared().bundleDisplayName(id);
+  };
+  auto polishPopover = std::make_shared<PolishPopoverManager>(std::move(popoverServices));
 
   AppDelegateServices services;
+  services.polishPopover = polishPopover;
   services.statusMenu.statusItem = &statusItem;
   services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
   services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };
@@ -227,6 +272,8 @@ int main(int argc, char** argv) {
   services.hotKeyBackend = &hotKeys;
   services.attentionRequest = &attention;
   services.pasteboard = &pasteboard;
+  services.activationPolicy = &activationPolicy;
+  services.currentHostKey = [] { return AccessibilityService::shared().currentHostKey(); };
   services.undoManagerService = &UndoManagerService::shared();
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();
@@ -279,6 +326,31 @@ int main(int argc, char** argv) {
       QObject::connect(session, &platform::LoginSessionMonitor::sessionBecameActive, session, std::move(handler));
     };
   }
+
+  // The activity window, made on its first show. Its reload reads the installed applications,
+  // the catalogue and icons on a worker: the catalogue is loaded here first, on the main thread.
+  services.makeActivityWindow = [&]() -> std::unique_ptr<ActivityWindowPresenter> {
+    TopAppsRegistry::shared();
+    ActivityServices activity;
+    activity.scheduler = &scheduler;
+    activity.preferences = &preferences;
+    activity.notifications = &notifications;
+    activity.workspace = &workspace;
+    activity.pasteboard = &pasteboard;
+    activity.activationPolicy = &activationPolicy;
+    activity.panels = &panels;
+    activity.store = &LocalRewriteStore::shared();
+    activity.events = ActivityEvents(UsageEventReporter(
+        trackEvent, [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); },
+        [](const QString& id) { return DesiredWritingTraitStore::shared().bundleDisplayName(id); }));
+    activity.makeDesktopEntries = [] { return std::make_unique<platform::XdgDesktopEntries>(); };
+    activity.catalogueSection = [](const QString& id) { return TopAppsRegistry::shared().section(id); };
+    const platform::DesktopIconFiles icons(platform::DesktopIconFiles::defaultDataDirs(), QIcon::themeName());
+    activity.drawIcon = [icons](const QString& icon, int size) { return icons.image(icon, size); };
+    activity.privacyPolicyAddress = QString::fromUtf8(platform::BuildInfo::kPrivacyPolicyUrl);
+    activity.mainBundleIdentifier = bundleIdentifier;
+    return std::make_unique<ActivityWindowController>(std::move(activity));
+  };
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;

@@ -8,9 +8,9 @@
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
-#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
@@ -63,6 +63,7 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
+      polishPopoverManager_(services_.polishPopover),
       self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
   StatusMenuController::Collaborators collaborators;
@@ -79,9 +80,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->closeMenu();
   });
   menuHandler_->undoManagerService = services_.undoManagerService;
+  SettingsWindowServices& windows = menuHandler_->settingsWindows;
+  windows.preferences = services_.preferences;
+  windows.notifications = services_.notifications;
+  windows.workspace = services_.workspace;
+  windows.activationPolicy = services_.activationPolicy;
+  windows.bundleIDConfiguration = services_.bundleIDConfiguration;
+  windows.hotkeyConfiguration = services_.hotkeyConfiguration;
+  windows.fileChooser = services_.configurationFileChooser;
+  windows.currentHostKey = services_.currentHostKey;
+  menuHandler_->hotkeyBinder = [weak]() -> ActionMenuHotkeyBinder* {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    return self ? (*self)->hotkeyBinder_.get() : nullptr;
+  };
 }
 
-AppDelegate::~AppDelegate() = default;
+// The settings windows go first: the shortcuts window hands the hot keys back when it goes.
+AppDelegate::~AppDelegate() { menuHandler_.reset(); }
 
 void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
   std::weak_ptr<AppDelegate*> weak = self_;
@@ -118,7 +133,7 @@ void AppDelegate::performStartup() {
   setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
-  polishPopoverManager_->start(kPolishPopoverInterval);
+  if (polishPopoverManager_) polishPopoverManager_->start(kPolishPopoverInterval);
   registerNotificationObservers();
   scheduleLaunchFollowUp();
   if (services_.trackEvent) {
@@ -200,7 +215,7 @@ void AppDelegate::fillActionTable() {
   // The popover manager is shared: the snooze clears even when the delegate has gone.
   table.onClearPolishPopoverSnooze = [weak = Weak(self_), withDelegate, popover = polishPopoverManager_]() {
     logLine("[ZQ-Mac][Action] Clear polish popover snooze");
-    popover->clearSnooze();
+    if (popover) popover->clearSnooze();
     withDelegate(weak, [](AppDelegate& d) { d.closeMenu(); });
   };
   actions_ = std::move(table);
@@ -319,10 +334,10 @@ void AppDelegate::runLaunchFollowUp() {
 }
 
 void AppDelegate::showActivityWindowActivated() {
-  if (!activityWindowController_) {
-    activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
+  if (!activityWindowController_ && services_.makeActivityWindow) {
+    activityWindowController_ = services_.makeActivityWindow();
   }
-  activityWindowController_->show(true);
+  if (activityWindowController_) activityWindowController_->show(true);
 }
 
 // ---- Observers ----
@@ -701,7 +716,7 @@ void AppDelegate::showMouseholeEffect() {
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {
-  if (!activityWindowController_ || !activityWindowController_->hasWindow || !activityWindowController_->isVisible) {
+  if (!activityWindowController_ || !activityWindowController_->isVisible()) {
     return;
   }
   logLine(QStringLiteral("[ZQ-Mac] Hiding Activity window reason=") + reason);
@@ -715,7 +730,7 @@ bool AppDelegate::handleReopen(bool hasVisibleWindows) {
 
 bool AppDelegate::handleReopen() {
   bool visible = services_.hasVisibleWindows ? services_.hasVisibleWindows() : false;
-  if (activityWindowController_ && activityWindowController_->isVisible) visible = true;
+  if (activityWindowController_ && activityWindowController_->isVisible()) visible = true;
   return handleReopen(visible);
 }
 

@@ -8,25 +8,25 @@
 
 #include <QCoroTask>
 
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
-#include "app/actionmenu/ActionMenuActions.h"
-#include "app/shell/ActivityWindowControllerStandIn.h"
-#include "app/shell/AppDelegateServices.h"
 #include "app/actionmenu/FeedbackCategory.h"
+#include "app/backend/UsageEventReporter.h"
+#include "app/activity/ActivityWindowPresenter.h"
+#include "app/popover/PolishPopoverControl.h"
+#include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
-#include "app/shell/PolishPopoverManagerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/tooltips/TooltipFlow.h"
 #include "app/shell/TooltipManagerStandIn.h"
-#include "app/backend/UsageEventReporter.h"
+#include "app/tooltips/TooltipFlow.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -57,8 +57,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static constexpr int kShortcutPracticeStage = 2;
   static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
-  static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
-  static const QString& kApplicationDidResignActive; // "ApplicationDidResignActive"
+  static const QString kApplicationDidBecomeActive;   // "ApplicationDidBecomeActive"
+  static const QString& kApplicationDidResignActive;  // "ApplicationDidResignActive"
 
   explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
   ~AppDelegate() override;
@@ -153,14 +153,14 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
-  PolishPopoverManagerStandIn& polishPopoverManager() { return *polishPopoverManager_; }
   // Both outlive the delegate, as the shared managers they stand in for do.
   std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
-  std::shared_ptr<PolishPopoverManagerStandIn> sharedPolishPopoverManager() const { return polishPopoverManager_; }
+  std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
   // The tours asked for so far; the tour runner shows them.
   const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
-  ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
+  // Made on the first show, kept for the rest of the run.
+  ActivityWindowPresenter* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
@@ -196,7 +196,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
-  std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
+  std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
   std::unique_ptr<MenuHandler> menuHandler_;
   std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;
@@ -207,7 +207,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   bool isTerminationFlushInProgress_ = false;
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
 
-  std::shared_ptr<PolishPopoverManagerStandIn> polishPopoverManager_ = std::make_shared<PolishPopoverManagerStandIn>();
+  // The polish button's watcher, from the composition root; none: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopoverManager_;
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

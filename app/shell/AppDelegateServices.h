@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -22,8 +23,13 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class ActivationPolicy;
 }  // namespace platform
+class ActivityWindowPresenter;
+class BundleIDConfigurationService;
+class ConfigurationFileChooser;
 class FocusLogger;
+class PolishPopoverControl;
 class HotkeyConfigurationService;
 class UndoManagerService;
 
@@ -54,6 +60,18 @@ struct AppDelegateServices {
   // Runs once start-up has passed the single-instance check, so a second copy never builds the
   // shared services (which load files and log).
   std::function<void()> prepareSharedServices;
+
+  // The settings windows: the application's activation policy (null: one the shell keeps), the
+  // per-application configuration they edit (null: the shared one), where imports and exports
+  // go (null: the desktop's file dialogs) and the configuration key of the frontmost application.
+  platform::ActivationPolicy* activationPolicy = nullptr;
+  BundleIDConfigurationService* bundleIDConfiguration = nullptr;
+  ConfigurationFileChooser* configurationFileChooser = nullptr;
+  std::function<std::optional<QString>()> currentHostKey;
+
+  // The polish button's watcher, shared with the status menu's clear-snooze action (which works
+  // even once the delegate is gone); null: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopover;
 
   // Per-application configuration.
   std::function<size_t()> configurationCount;
@@ -86,6 +104,9 @@ struct AppDelegateServices {
   std::function<void()> quitApplication;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
+
+  // Makes the activity window, once, on its first show; absent: no activity window.
+  std::function<std::unique_ptr<ActivityWindowPresenter>()> makeActivityWindow;
 
   // The overlay engine: whether its review window is open, and the reveal around the status item
   // (focus rectangle in the placement space, on the given screen).

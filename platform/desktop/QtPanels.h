@@ -25,6 +25,7 @@ class QtPanels final : public Panels {
   void orderOut(QWidget& window) override;
   void setAlpha(QWidget& window, double alpha) override;
   void applyRoundedShape(QWidget& window, double radius) override;
+  void cutToRegion(QWidget& window, const QRegion& region) override;
   std::optional<QRect> frameOnScreen(const QWidget& window) const override;
 
  private:

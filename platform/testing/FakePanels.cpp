@@ -44,6 +44,17 @@ void FakePanels::applyRoundedShape(QWidget& window, double /*radius*/) {
   calls << QStringLiteral("shape ") + window.objectName();
 }
 
+void FakePanels::cutToRegion(QWidget& window, const QRegion& region) {
+  cut_[&window] = region;
+  const QRect bounds = region.boundingRect();
+  calls << QStringLiteral("cut %1 %2,%3 %4x%5")
+               .arg(window.objectName())
+               .arg(bounds.x())
+               .arg(bounds.y())
+               .arg(bounds.width())
+               .arg(bounds.height());
+}
+
 std::optional<QRect> FakePanels::frameOnScreen(const QWidget& window) const {
   if (!isFront(&window)) return std::nullopt;
   return window.geometry();

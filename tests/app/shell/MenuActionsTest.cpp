@@ -6,6 +6,8 @@
 #include <QMenu>
 
 #include "app/actionmenu/ActionMenuNotificationNames.h"
+#include "app/settings/BundleIDManagementWindow.h"
+#include "app/settings/HotkeySettingsView.h"
 #include "app/shell/StatusMenu.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -108,12 +110,11 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
        }},
       {"activity", &AppDelegate::handleOpenActivityWindow, "action_menu_open_activity_window_pressed",
        menuProps(more, "open_activity_window"),
-       [](MenuActionsHarness& h) { return h.delegate->activityWindowController()->showCount; }},
+       [](MenuActionsHarness& h) { return recordedActivityWindow(*h.delegate)->showCount; }},
       {"hot-key settings", &AppDelegate::handleOpenHotkeySettings, "action_menu_open_hotkey_settings_pressed",
        menuProps(more, "open_hotkey_settings"),
        [](MenuActionsHarness& h) {
-         const auto* c = h.delegate->menuHandler().hotkeySettingsController();
-         return c ? c->showCount : 0;
+         return h.delegate->menuHandler().hotkeySettingsController() ? settingsWindowShows(h.f) : 0;
        }},
       {"privacy", &AppDelegate::handleOpenPrivacyPolicy, "action_menu_open_privacy_policy_pressed",
        menuProps(more, "open_privacy_policy"), opened("https://zenquill.example/privacy")},
@@ -127,14 +128,13 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
       {"strategies", &AppDelegate::handleOpenBundleIDManagement, "action_menu_open_bundleid_strategies_pressed",
        menuProps(dev, "open_bundleid_strategies"),
        [](MenuActionsHarness& h) {
-         const auto* c = h.delegate->menuHandler().bundleIDManagementController();
-         return c ? c->showCount : 0;
+         return h.delegate->menuHandler().bundleIDManagementController() ? settingsWindowShows(h.f) : 0;
        }},
       {"debug ax", &AppDelegate::handleDebugAX, "action_menu_debug_ax_pressed", menuProps(dev, "debug_ax"),
        calls("debugDump")},
       {"snooze", &AppDelegate::handleClearPolishPopupSnooze, "action_menu_clear_polish_popup_snooze_pressed",
        menuProps(dev, "clear_polish_popup_snooze"),
-       [](MenuActionsHarness& h) { return h.delegate->polishPopoverManager().clearSnoozeCount; }},
+       [](MenuActionsHarness& h) { return h.f.polishPopover->clearSnoozeCount; }},
       {"tour post-onboarding", &AppDelegate::handleShowPostOnboardingTooltips, "action_menu_tooltip_flow_pressed",
        menuProps(tours, "tooltip_flow", {{"flow", "post_onboarding"}}), tour(TooltipFlow::postOnboarding)},
       {"tour action menu", &AppDelegate::handleShowActionMenuTooltips, "action_menu_tooltip_flow_pressed",
@@ -386,17 +386,23 @@ std::vector<ClosureRow> closureRows() {
   };
   return {
       {"activity", &ActionMenuActions::onOpenActivityWindow, "[ZQ-Mac][Action] Open Activity Window invoked", 0,
-       showCount([](MenuActionsHarness& h) { return h.delegate ? h.delegate->activityWindowController() : nullptr; }),
+       showCount([](MenuActionsHarness& h) { return h.delegate ? recordedActivityWindow(*h.delegate) : nullptr; }),
        false},
       {"onboarding", &ActionMenuActions::onOpenOnboarding, "[ZQ-Mac][Action] Open Onboarding invoked", 0, nullptr,
        true},
       {"debug ax", &ActionMenuActions::onDebugAX, "[ZQ-Mac][Action] Debug AX invoked", -1,
        [](MenuActionsHarness& h) { return int(h.f.calls.count("debugDump")); }, false},
       {"strategies", &ActionMenuActions::onOpenBundleIDManagement, "[ZQ-Mac][Action] Open BundleID Management invoked",
-       1, showCount([](MenuActionsHarness& h) { return h.delegate->menuHandler().bundleIDManagementController(); }),
+       1,
+       [](MenuActionsHarness& h) {
+         return h.delegate->menuHandler().bundleIDManagementController() ? settingsWindowShows(h.f) : 0;
+       },
        false},
       {"hot-key settings", &ActionMenuActions::onOpenHotkeySettings, "[ZQ-Mac][Action] Open Hotkey Settings invoked", 1,
-       showCount([](MenuActionsHarness& h) { return h.delegate->menuHandler().hotkeySettingsController(); }), false},
+       [](MenuActionsHarness& h) {
+         return h.delegate->menuHandler().hotkeySettingsController() ? settingsWindowShows(h.f) : 0;
+       },
+       false},
       {"feedback", &ActionMenuActions::onOpenSendFeedback, "[ZQ-Mac][Action] Open Send Feedback invoked", 0,
        [](MenuActionsHarness& h) {
          const auto* w = h.delegate->sendFeedbackWindowController();
@@ -415,7 +421,8 @@ TEST(ActionClosures, WithTheDelegateEachLogsClosesTheMenuAsItShouldAndActs) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
     auto onboarding = delegate.sharedOnboardingManager();
-    auto popover = delegate.sharedPolishPopoverManager();
+    auto popover = h.f.polishPopover;
+    EXPECT_EQ(delegate.sharedPolishPopoverManager(), popover);
     std::function<int(MenuActionsHarness&)> target = row.target;
     if (!target && row.action == &ActionMenuActions::onOpenOnboarding) {
       target = [onboarding](MenuActionsHarness&) { return onboarding->showCount; };
@@ -438,7 +445,7 @@ TEST(ActionClosures, WithTheDelegateGoneOnlyTheSharedManagersAct) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
     auto onboarding = delegate.sharedOnboardingManager();
-    auto popover = delegate.sharedPolishPopoverManager();
+    auto popover = h.f.polishPopover;
     const int onboardingBefore = onboarding->showCount;
     const ActionMenuActions table = *delegate.actions();
     h.delegate.reset();
@@ -469,14 +476,15 @@ TEST(ActionClosures, SettingsWindowsAreMadeOnceAndReused) {
   AppDelegate& delegate = h.start();
   delegate.actions()->onOpenHotkeySettings();
   delegate.actions()->onOpenBundleIDManagement();
-  const auto* hotkeys = delegate.menuHandler().hotkeySettingsController();
-  const auto* strategies = delegate.menuHandler().bundleIDManagementController();
+  auto* hotkeys = delegate.menuHandler().hotkeySettingsController();
+  auto* strategies = delegate.menuHandler().bundleIDManagementController();
   delegate.actions()->onOpenHotkeySettings();
   delegate.actions()->onOpenBundleIDManagement();
   EXPECT_EQ(delegate.menuHandler().hotkeySettingsController(), hotkeys);
   EXPECT_EQ(delegate.menuHandler().bundleIDManagementController(), strategies);
-  EXPECT_EQ(hotkeys->showCount, 2);
-  EXPECT_EQ(strategies->showCount, 2);
+  EXPECT_EQ(settingsWindowShows(h.f), 4);
+  EXPECT_TRUE(hotkeys->window().isVisible());
+  EXPECT_TRUE(strategies->window().isVisible());
 }
 
 TEST(ActionClosures, TheMenuClosingQueuedByTheHandlerDoesNothingOnceTheDelegateIsGone) {

@@ -8,18 +8,35 @@
 #include <vector>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/preferences/BundleIDConfigurationService.h"
+#include "app/popover/PolishPopoverControl.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
+#include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
 #include "platform/testing/FakePasteboard.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/app/shell/RecordingActivityWindow.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
+
+// Records what the delegate asks of the polish button's watcher.
+struct RecordingPolishPopover final : PolishPopoverControl {
+  void start(platform::Millis interval) override {
+    startedInterval = interval;
+    ++startCount;
+  }
+  void clearSnooze() override { ++clearSnoozeCount; }
+
+  std::optional<platform::Millis> startedInterval;
+  int startCount = 0;
+  int clearSnoozeCount = 0;
+};
 
 inline constexpr qint64 kOwnPid = 4242;
 inline const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
@@ -41,8 +58,13 @@ struct ShellFixture {
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
   UndoManagerService undo;
+  std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
+  // What the settings windows edit and switch: a configuration file in a folder of the test's own.
+  QTemporaryDir configurationFolder;
+  std::unique_ptr<BundleIDConfigurationService> bundleConfiguration;
+  platform::testing::FakeActivationPolicy activationPolicy;
   QStringList calls;
   std::vector<Event> events;
   std::vector<std::pair<QString, std::optional<QString>>> recordedUsage;
@@ -74,6 +96,7 @@ struct ShellFixture {
     s.statusMenu.shareDestinations = [this] { return destinations; };
     s.pasteboard = &pasteboard;
     s.undoManagerService = &undo;
+    s.polishPopover = polishPopover;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;
     s.toggleDesiredWritingTrait = [this](const QString& id) {
@@ -90,6 +113,13 @@ struct ShellFixture {
     s.debugDumpFocusedElement = [this] { calls << QStringLiteral("debugDump"); };
     if (!hotkeyConfiguration) hotkeyConfiguration = std::make_unique<HotkeyConfigurationService>(platform.preferences);
     s.hotkeyConfiguration = hotkeyConfiguration.get();
+    if (!bundleConfiguration) {
+      bundleConfiguration = std::make_unique<BundleIDConfigurationService>(
+          platform.scheduler, platform.notifications, platform.preferences,
+          configurationFolder.filePath(BundleIDConfigurationService::kConfigFileName));
+    }
+    s.bundleIDConfiguration = bundleConfiguration.get();
+    s.activationPolicy = &activationPolicy;
     s.mainBundleIdentifier = kOwnBundleID;
     s.processIdentifier = kOwnPid;
     s.prepareSharedServices = [this] { calls << QStringLiteral("prepare"); };
@@ -131,6 +161,9 @@ struct ShellFixture {
                    .arg(int(useExisting));
     };
     s.updateLastTargetApp = [this](const platform::RunningApplication& application) { lastTargetApp = application; };
+    s.makeActivityWindow = [this]() -> std::unique_ptr<ActivityWindowPresenter> {
+      return std::make_unique<RecordingActivityWindow>(platform.notifications);
+    };
     return s;
   }
 
@@ -150,12 +183,23 @@ struct ShellFixture {
 
 using testsupport::StdoutCapture;
 
+// How many times a settings window was brought forward: each show switches to the regular policy.
+inline int settingsWindowShows(const ShellFixture& f) {
+  const auto& changes = f.activationPolicy.changes();
+  return int(std::count(changes.begin(), changes.end(), platform::ActivationPolicy::Policy::regular));
+}
+
 inline platform::RunningApplication app(qint64 pid, const QString& bundleID, const QString& name = QString()) {
   platform::RunningApplication a;
   a.processIdentifier = pid;
   a.bundleIdentifier = bundleID;
   a.localizedName = name;
   return a;
+}
+
+// The delegate's activity window, as the fixture made it; null before the first show.
+inline RecordingActivityWindow* recordedActivityWindow(AppDelegate& delegate) {
+  return static_cast<RecordingActivityWindow*>(delegate.activityWindowController());
 }
 
 }  // namespace zq::shelltest

@@ -78,6 +78,7 @@ class RecordingPanels final : public platform::Panels {
   void orderOut(QWidget& window) override { real_.orderOut(window); }
   void setAlpha(QWidget& window, double alpha) override { real_.setAlpha(window, alpha); }
   void applyRoundedShape(QWidget& window, double radius) override { real_.applyRoundedShape(window, radius); }
+  void cutToRegion(QWidget& window, const QRegion& region) override { real_.cutToRegion(window, region); }
   std::optional<QRect> frameOnScreen(const QWidget& window) const override { return real_.frameOnScreen(window); }
 
   // Where the window was placed, with the size it was given last (content that grows keeps the
