@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -12,7 +11,6 @@
 #include "app/accessibility/WriteGuard.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
-#include "app/activity/ActivityWindowController.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
 #include "app/popover/PolishPopoverManager.h"
@@ -22,7 +20,6 @@
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/review/ReviewViewFactory.h"
-#include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -31,8 +28,8 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
+#include "app/tooltips/HoverTooltipManager.h"
 #include "platform/ax/AtspiSystem.h"
-#include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPanels.h"
@@ -121,7 +118,7 @@ int main(int argc, char** argv) {
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
   platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
-                                    &scheduler);
+                                    &scheduler, [&windowManager] { return windowManager.clipboardOwnerProcess(); });
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
@@ -130,6 +127,7 @@ int main(int argc, char** argv) {
   AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
+  writeGuard.setClipboardWriteListener([&clipboardCapture] { clipboardCapture.stopWatchingForLateCopy(); });
   TextWriter textWriter(writeGuard);
   TextWriter::setShared(&textWriter);
 
@@ -157,6 +155,11 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  // Global hot keys on a connection of their own; the review window takes its chords there too.
+  platform::X11HotKeyBackend hotKeys;
+  // The one hover-help bubble of every window.
+  HoverTooltipManager hoverTooltips(TooltipServices{&scheduler, &notifications, &screens, &panels});
+  HoverTooltipManager::setShared(&hoverTooltips);
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -168,9 +171,11 @@ int main(int argc, char** argv) {
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
   overlayServices.makeReviewView =
       ReviewViewFactory::make({&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr,
-                               trackEvent, &screens, &panels, &workspace});
+                               trackEvent, &screens, &panels, &workspace, &hotKeys});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
+  // A review-window update hides any hover bubble.
+  overlayEngine.setHideHoverHelpHook([&hoverTooltips] { hoverTooltips.hide(); });
 
   // The rewrite pipeline: one request at a time from the hot key to the text written back.
   AppDelegate* delegateForOnboarding = nullptr;
@@ -195,6 +200,7 @@ int main(int argc, char** argv) {
     if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
   };
   rewriteServices.activateSelf = activateIgnoringOtherApps;
+  rewriteServices.hotKeyHeld = [&hotKeys] { return hotKeys.isHotKeyHeld(); };
   RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
   RewriteController::setShared(&rewriteController);
 
@@ -202,8 +208,7 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
-  // Global hot keys on a connection of their own; urgency hints for a registration that failed.
-  platform::X11HotKeyBackend hotKeys;
+  // Urgency hints for a hot-key registration that failed.
   platform::QtAttentionRequest attention;
 
   // The icon in the tray; its menu reads the shared services at every opening.
@@ -314,6 +319,8 @@ int main(int argc, char** argv) {
   };
   services.debugDumpFocusedElement = [&accessibilityService] { accessibilityService.debugDumpFocusedElement(); };
   services.statusMenu.screens = &screens;
+  services.screens = &screens;
+  services.panels = &panels;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();
     if (!geometry) return std::nullopt;
@@ -326,31 +333,6 @@ int main(int argc, char** argv) {
       QObject::connect(session, &platform::LoginSessionMonitor::sessionBecameActive, session, std::move(handler));
     };
   }
-
-  // The activity window, made on its first show. Its reload reads the installed applications,
-  // the catalogue and icons on a worker: the catalogue is loaded here first, on the main thread.
-  services.makeActivityWindow = [&]() -> std::unique_ptr<ActivityWindowPresenter> {
-    TopAppsRegistry::shared();
-    ActivityServices activity;
-    activity.scheduler = &scheduler;
-    activity.preferences = &preferences;
-    activity.notifications = &notifications;
-    activity.workspace = &workspace;
-    activity.pasteboard = &pasteboard;
-    activity.activationPolicy = &activationPolicy;
-    activity.panels = &panels;
-    activity.store = &LocalRewriteStore::shared();
-    activity.events = ActivityEvents(UsageEventReporter(
-        trackEvent, [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); },
-        [](const QString& id) { return DesiredWritingTraitStore::shared().bundleDisplayName(id); }));
-    activity.makeDesktopEntries = [] { return std::make_unique<platform::XdgDesktopEntries>(); };
-    activity.catalogueSection = [](const QString& id) { return TopAppsRegistry::shared().section(id); };
-    const platform::DesktopIconFiles icons(platform::DesktopIconFiles::defaultDataDirs(), QIcon::themeName());
-    activity.drawIcon = [icons](const QString& icon, int size) { return icons.image(icon, size); };
-    activity.privacyPolicyAddress = QString::fromUtf8(platform::BuildInfo::kPrivacyPolicyUrl);
-    activity.mainBundleIdentifier = bundleIdentifier;
-    return std::make_unique<ActivityWindowController>(std::move(activity));
-  };
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;
@@ -378,6 +360,7 @@ int main(int argc, char** argv) {
   LocalRewriteStore::stopShared();
   RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
+  HoverTooltipManager::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);

@@ -1,20 +1,19 @@
 #include "app/popover/PopoverHoverHelp.h"
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
+#include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 
 namespace zq {
 
 void PopoverHoverHelp::attach(QWidget& control, const QString& text) {
-  HoverHelpStandIn::applyHoverTooltip(control, text, HoverHelpStandIn::Placement::below, std::nullopt, std::nullopt,
-                                      0.0);
+  HoverTooltipModifier::apply(control, text, HoverTooltipPlacement::below);
 }
 
-QString PopoverHoverHelp::text(const QWidget& control) {
-  return HoverHelpStandIn::hoverTooltipText(control).value_or(QString());
-}
+QString PopoverHoverHelp::text(const QWidget& control) { return HoverTooltipModifier::textOf(control); }
 
-void PopoverHoverHelp::makeContainer(QWidget& widget) { HoverHelpStandIn::applyTooltipContainer(widget); }
+void PopoverHoverHelp::makeContainer(QWidget& widget) { TooltipContainerModifier::apply(widget); }
 
-void PopoverHoverHelp::hide() { HoverHelpStandIn::hide(); }
+void PopoverHoverHelp::hide() { HoverTooltipManager::hideShared(); }
 
 }  // namespace zq

@@ -65,15 +65,27 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
       polishPopoverManager_(services_.polishPopover),
       self_(std::make_shared<AppDelegate*>(this)) {
-  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
+  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace &&
+           services_.screens && services_.panels);
+  tooltipManager_ = std::make_unique<TooltipManager>(
+      TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
+  tooltipAnchors_ = std::make_unique<TooltipAnchorRegistry>();
+  TooltipAnchorRegistry::setShared(tooltipAnchors_.get());
+  TooltipChainServices chainServices;
+  chainServices.scheduler = services_.scheduler;
+  chainServices.screens = services_.screens;
+  chainServices.tooltipManager = tooltipManager_.get();
+  chainServices.anchors = tooltipAnchors_.get();
+  chainServices.trackEvent = services_.trackEvent;
+  tooltipChainManager_ = std::make_unique<TooltipChainManager>(std::move(chainServices));
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
-  collaborators.tooltipManager = &tooltipManager_;
-  collaborators.tooltipChainManager = &tooltipChainManager_;
-  collaborators.tooltipAnchors = &tooltipAnchors_;
+  collaborators.tooltipManager = tooltipManager_.get();
+  collaborators.tooltipChainManager = tooltipChainManager_.get();
+  collaborators.tooltipAnchors = tooltipAnchors_.get();
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
   std::weak_ptr<AppDelegate*> weak = self_;
   menuHandler_ = std::make_unique<MenuHandler>(*services_.scheduler, [weak]() {
@@ -334,10 +346,10 @@ void AppDelegate::runLaunchFollowUp() {
 }
 
 void AppDelegate::showActivityWindowActivated() {
-  if (!activityWindowController_ && services_.makeActivityWindow) {
-    activityWindowController_ = services_.makeActivityWindow();
+  if (!activityWindowController_) {
+    activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
   }
-  if (activityWindowController_) activityWindowController_->show(true);
+  activityWindowController_->show(true);
 }
 
 // ---- Observers ----
@@ -716,7 +728,7 @@ void AppDelegate::showMouseholeEffect() {
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {
-  if (!activityWindowController_ || !activityWindowController_->isVisible()) {
+  if (!activityWindowController_ || !activityWindowController_->hasWindow || !activityWindowController_->isVisible) {
     return;
   }
   logLine(QStringLiteral("[ZQ-Mac] Hiding Activity window reason=") + reason);
@@ -730,7 +742,7 @@ bool AppDelegate::handleReopen(bool hasVisibleWindows) {
 
 bool AppDelegate::handleReopen() {
   bool visible = services_.hasVisibleWindows ? services_.hasVisibleWindows() : false;
-  if (activityWindowController_ && activityWindowController_->isVisible()) visible = true;
+  if (activityWindowController_ && activityWindowController_->isVisible) visible = true;
   return handleReopen(visible);
 }
 

@@ -14,8 +14,8 @@
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/backend/UsageEventReporter.h"
-#include "app/activity/ActivityWindowPresenter.h"
 #include "app/popover/PolishPopoverControl.h"
+#include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
@@ -23,10 +23,10 @@
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
-#include "app/shell/TooltipAnchorRegistryStandIn.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipFlow.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -149,9 +149,9 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
-  TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
-  TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
-  TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
+  TooltipManager& tooltipManager() { return *tooltipManager_; }
+  TooltipChainManager& tooltipChainManager() { return *tooltipChainManager_; }
+  TooltipAnchorRegistry& tooltipAnchors() { return *tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
   // Both outlive the delegate, as the shared managers they stand in for do.
   std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
@@ -159,8 +159,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   MenuHandler& menuHandler() { return *menuHandler_; }
   // The tours asked for so far; the tour runner shows them.
   const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
-  // Made on the first show, kept for the rest of the run.
-  ActivityWindowPresenter* activityWindowController() { return activityWindowController_.get(); }
+  ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
@@ -190,13 +189,14 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   AppDelegateServices services_;
 
-  TooltipManagerStandIn tooltipManager_;
-  TooltipChainManagerStandIn tooltipChainManager_;
-  TooltipAnchorRegistryStandIn tooltipAnchors_;
+  std::unique_ptr<TooltipManager> tooltipManager_;
+  // The one anchor registry (shared with the anchor modifiers) and the one tour runner.
+  std::unique_ptr<TooltipAnchorRegistry> tooltipAnchors_;
+  std::unique_ptr<TooltipChainManager> tooltipChainManager_;
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
-  std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
+  std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
   std::unique_ptr<MenuHandler> menuHandler_;
   std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;

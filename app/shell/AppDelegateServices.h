@@ -23,9 +23,10 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class Screens;
+class Panels;
 class ActivationPolicy;
 }  // namespace platform
-class ActivityWindowPresenter;
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
 class FocusLogger;
@@ -50,6 +51,10 @@ struct AppDelegateServices {
   platform::Pasteboard* pasteboard = nullptr;
   // The texts replaced by applied rewrites (whether a rewrite can be undone); null: none.
   UndoManagerService* undoManagerService = nullptr;
+
+  // The screens and the floating panels guided tooltips are placed on and shown in; both required.
+  platform::Screens* screens = nullptr;
+  platform::Panels* panels = nullptr;
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;
@@ -104,9 +109,6 @@ struct AppDelegateServices {
   std::function<void()> quitApplication;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
-
-  // Makes the activity window, once, on its first show; absent: no activity window.
-  std::function<std::unique_ptr<ActivityWindowPresenter>()> makeActivityWindow;
 
   // The overlay engine: whether its review window is open, and the reveal around the status item
   // (focus rectangle in the placement space, on the given screen).

@@ -20,9 +20,9 @@ class Workspace;
 class DeveloperToolsToggleFilter;
 class StatusMenu;
 class StatusMenuTarget;
-class TooltipAnchorRegistryStandIn;
-class TooltipChainManagerStandIn;
-class TooltipManagerStandIn;
+class TooltipAnchorRegistry;
+class TooltipChainManager;
+class TooltipManager;
 
 // The status item in the tray and its one menu: sets the item up, pops the menu at the icon on
 // every activation, rebuilds the menu at each opening, reveals "Developer Tools" on Super+F11
@@ -36,9 +36,9 @@ class StatusMenuController final : public QObject {
     platform::Preferences* preferences = nullptr;
     platform::Workspace* workspace = nullptr;
     platform::NotificationCenter* notifications = nullptr;
-    TooltipManagerStandIn* tooltipManager = nullptr;
-    TooltipChainManagerStandIn* tooltipChainManager = nullptr;
-    TooltipAnchorRegistryStandIn* tooltipAnchors = nullptr;
+    TooltipManager* tooltipManager = nullptr;
+    TooltipChainManager* tooltipChainManager = nullptr;
+    TooltipAnchorRegistry* tooltipAnchors = nullptr;
   };
 
   static const QString kToolTip;  // "Polish selected text"

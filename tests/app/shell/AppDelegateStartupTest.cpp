@@ -44,11 +44,13 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   f.platform.scheduler.runPending();
   EXPECT_TRUE(f.calls.contains("refresh"));
   // Nine observers, each once (observer 5 only where the session can be watched: not here).
+  // Resigning active has one more: the guided-tooltip manager the delegate owns watches it too.
   for (const QString& name :
        {AppDelegate::kOpenSendFeedback, AppDelegate::kOpenZenquillMenu, AppDelegate::kApplicationDidResignActive,
         AppDelegate::kApplicationDidBecomeActive, AppDelegate::kOnboardingDidClose,
         AppDelegate::kOnboardingStepDidChange, AppDelegate::kShowMouseholeEffect}) {
-    EXPECT_EQ(f.platform.notifications.observerCount(name), 1u) << name.toStdString();
+    const size_t expected = name == AppDelegate::kApplicationDidResignActive ? 2u : 1u;
+    EXPECT_EQ(f.platform.notifications.observerCount(name), expected) << name.toStdString();
   }
 }
 
@@ -91,8 +93,8 @@ TEST(AppDelegateStartup, LaterLaunchShowsTheActivityWindowActivated) {
     EXPECT_TRUE(lines.contains("[ZQ-Mac] Checking Onboarding Status: hasSeenOnboarding = true"));
     EXPECT_EQ(lines.contains("[ZQ-Mac] Catch-up post-onboarding tooltip"), c.expectCatchUpLine);
     ASSERT_NE(delegate.activityWindowController(), nullptr);
-    EXPECT_TRUE(delegate.activityWindowController()->isVisible());
-    EXPECT_TRUE(recordedActivityWindow(delegate)->lastShowActivated);
+    EXPECT_TRUE(delegate.activityWindowController()->isVisible);
+    EXPECT_TRUE(delegate.activityWindowController()->lastShowActivated);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(delegate.onboardingManager().showCount, 0);
     // Only the onboarding path resets the tooltip flag.

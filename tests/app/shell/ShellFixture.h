@@ -16,11 +16,12 @@
 #include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
-#include "tests/app/shell/RecordingActivityWindow.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
@@ -57,6 +58,8 @@ struct ShellFixture {
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
   UndoManagerService undo;
   std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   // Made on first use, so a test can store bindings before.
@@ -87,6 +90,8 @@ struct ShellFixture {
     s.workspace = &workspace;
     s.focusLogger = &focusLogger;
     s.hotKeyBackend = &hotKeys;
+    s.screens = &screens;
+    s.panels = &panels;
     s.attentionRequest = &attention;
     s.statusMenu.statusItem = &statusItem;
     s.statusMenu.productSiteAddress = siteAddress;
@@ -161,9 +166,6 @@ struct ShellFixture {
                    .arg(int(useExisting));
     };
     s.updateLastTargetApp = [this](const platform::RunningApplication& application) { lastTargetApp = application; };
-    s.makeActivityWindow = [this]() -> std::unique_ptr<ActivityWindowPresenter> {
-      return std::make_unique<RecordingActivityWindow>(platform.notifications);
-    };
     return s;
   }
 
@@ -195,11 +197,6 @@ inline platform::RunningApplication app(qint64 pid, const QString& bundleID, con
   a.bundleIdentifier = bundleID;
   a.localizedName = name;
   return a;
-}
-
-// The delegate's activity window, as the fixture made it; null before the first show.
-inline RecordingActivityWindow* recordedActivityWindow(AppDelegate& delegate) {
-  return static_cast<RecordingActivityWindow*>(delegate.activityWindowController());
 }
 
 }  // namespace zq::shelltest
