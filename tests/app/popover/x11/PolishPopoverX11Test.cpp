@@ -241,11 +241,15 @@ TEST_P(PolishPopoverX11, ShiftArrowSelectionShowsNothing) {
 TEST_P(PolishPopoverX11, ClickElsewhereDismisses) {
   dragUntilShown();
   ASSERT_TRUE(shown());
-  // A click on the first character, away from the bar below the release.
-  click(characterPoint(0, Edge::Left));
+  // A click on the first character: away from the bar, but inside its panel's see-through margin.
+  const QPoint elsewhere = characterPoint(0, Edge::Left);
+  EXPECT_TRUE(manager->presenter().window()->geometry().contains(elsewhere));
+  click(elsewhere);
   EXPECT_TRUE(waitUntil([&] { return !manager->presenter().isShown(); }, kShowTimeout));
   EXPECT_TRUE(events.contains(QStringLiteral("polish_writing_popup_dismissed outside-interaction")))
       << events.join(", ").toStdString();
+  // The click went through to the editor: its caret moved there.
+  EXPECT_TRUE(waitUntil([&] { return selection() && selection()->length == 0; }, kShowTimeout));
   EXPECT_EQ(activeWindow(), editorWindow);
 }
 
