@@ -216,12 +216,17 @@ TEST_F(RunnerFixture, EachTourPreparesTheScreenAndStartsItsChain) {
     StdoutCapture out;
     t.showTour({row.flow});
     t.f.platform.scheduler.advance(Millis(row.phase2At - 1));
-    EXPECT_FALSE(t.delegate->tooltipChainManager().activeChainID()) << "no chain before the preparation ends";
+    const bool chainBeforePhase2 = t.delegate->tooltipChainManager().activeChainID().has_value();
     t.f.platform.scheduler.advance(Millis(1));
-    EXPECT_EQ(t.activeChainName(), row.name);
+    const QString chainName = t.activeChainName();
     t.f.platform.scheduler.advance(Millis(349));
-    EXPECT_FALSE(t.firstShownAt()) << "the first tooltip waits 0.35 s";
+    const bool shownEarly = t.firstShownAt().has_value();
     t.f.platform.scheduler.advance(Millis(1));
+    // Read before asserting: a failure's own text would land in the capture.
+    const QStringList lines = out.lines();
+    EXPECT_FALSE(chainBeforePhase2) << "no chain before the preparation ends";
+    EXPECT_EQ(chainName, row.name);
+    EXPECT_FALSE(shownEarly) << "the first tooltip waits 0.35 s";
 
     std::vector<Post> preparation;
     for (const Post& post : t.posts) {
@@ -246,7 +251,6 @@ TEST_F(RunnerFixture, EachTourPreparesTheScreenAndStartsItsChain) {
               row.attachedTo == Anchor::attachedWindow ? anchorWindow : nullptr);
     EXPECT_EQ(t.f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey).value_or(false),
               row.marksPostOnboardingSeen);
-    const QStringList lines = out.lines();
     EXPECT_EQ(lines.value(0), "[ZQ-Mac][Action] Show " + row.name + " Tooltips invoked");
     EXPECT_EQ(lines.contains("[ZQ-Mac][Tooltip] Post-Onboarding tooltip shown; marking as seen."),
               row.marksPostOnboardingSeen);
@@ -312,10 +316,11 @@ TEST_F(RunnerFixture, ASupersededPostOnboardingTourNeverMarksItselfSeen) {
   f.platform.scheduler.advance(Millis(200));
   delegate->showTooltipFlow({TooltipFlow::actionMenu});
   f.platform.scheduler.advance(Millis(1000));
+  const QStringList lines = out.lines();
   EXPECT_TRUE(delegate->tooltipManager().isPresented());
   EXPECT_EQ(activeChainName(), "ActionMenu Flow");
   EXPECT_FALSE(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey).value_or(false));
-  EXPECT_FALSE(out.lines().contains("[ZQ-Mac][Tooltip] Post-Onboarding tooltip shown; marking as seen."));
+  EXPECT_FALSE(lines.contains("[ZQ-Mac][Tooltip] Post-Onboarding tooltip shown; marking as seen."));
 }
 
 TEST_F(RunnerFixture, AnEmptyListDoesNothingAndAGoneDelegateStopsTheTour) {
@@ -324,7 +329,8 @@ TEST_F(RunnerFixture, AnEmptyListDoesNothingAndAGoneDelegateStopsTheTour) {
     StdoutCapture out;
     delegate->showTooltipFlow({});
     f.platform.scheduler.advance(Millis(1000));
-    EXPECT_TRUE(out.lines().isEmpty());
+    const QStringList lines = out.lines();
+    EXPECT_TRUE(lines.isEmpty());
     EXPECT_TRUE(posts.empty());
   }
   StdoutCapture quiet;
@@ -351,9 +357,11 @@ TEST_F(RunnerFixture, AStepChangeClosesTheTooltipAndTheNextTourStillShows) {
 
   f.platform.notifications.post(AppDelegate::kOnboardingStepDidChange, {}, {{"step", 2}});
   f.platform.scheduler.runPending();
+  // Read before asserting: a failure's own text would land in the capture.
+  const QStringList lines = out.lines();
   EXPECT_FALSE(delegate->tooltipManager().tooltipWindow());
   EXPECT_EQ(postsNamed(TooltipNotificationNames::kPracticeOverlayDidHide).size(), 1u);
-  EXPECT_TRUE(out.lines().contains("[ZQ-Mac][TooltipChain] Tooltip dismissed at index 0, cancelling chain."));
+  EXPECT_TRUE(lines.contains("[ZQ-Mac][TooltipChain] Tooltip dismissed at index 0, cancelling chain."));
   EXPECT_FALSE(delegate->pendingOnboardingTooltipStep());
 
   posts.clear();

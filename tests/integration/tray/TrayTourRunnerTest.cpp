@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
 #include "app/shell/AppDelegate.h"
 #include "app/tooltips/TooltipWindow.h"
@@ -66,6 +67,14 @@ TEST_F(TrayTourRunnerTest, ThePostOnboardingTourSitsUnderTheTrayIconAndTakesNoFo
   startDelegate();
   const std::optional<QRect> icon = embeddedIcon();
   ASSERT_TRUE(icon) << "icon not embedded in the panel";
+  // A window of the person's with the focus, which the tour must leave where it is.
+  QWidget focused;
+  focused.setWindowTitle(QStringLiteral("person's window"));
+  focused.setGeometry(200, 300, 400, 300);
+  focused.show();
+  focused.activateWindow();
+  const QString focusedId = QString::number(focused.winId());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testsupport::activeWindow() == focusedId; }, kEventTimeoutMs));
   testsupport::settle();
   const QString activeBefore = testsupport::activeWindow();
 
