@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "app/accessibility/WriteGuard.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
+#include "app/activity/ActivityWindowController.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
 #include "app/popover/PolishPopoverManager.h"
@@ -20,6 +22,7 @@
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/review/ReviewViewFactory.h"
+#include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -30,6 +33,7 @@
 #include "app/shell/QuitSignalNotifier.h"
 #include "app/tooltips/HoverTooltipManager.h"
 #include "platform/ax/AtspiSystem.h"
+#include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPanels.h"
@@ -337,6 +341,31 @@ int main(int argc, char** argv) {
       QObject::connect(session, &platform::LoginSessionMonitor::sessionBecameActive, session, std::move(handler));
     };
   }
+
+  // The activity window, made on its first show. Its reload reads the installed applications,
+  // the catalogue and icons on a worker: the catalogue is loaded here first, on the main thread.
+  services.makeActivityWindow = [&]() -> std::unique_ptr<ActivityWindowPresenter> {
+    TopAppsRegistry::shared();
+    ActivityServices activity;
+    activity.scheduler = &scheduler;
+    activity.preferences = &preferences;
+    activity.notifications = &notifications;
+    activity.workspace = &workspace;
+    activity.pasteboard = &pasteboard;
+    activity.activationPolicy = &activationPolicy;
+    activity.panels = &panels;
+    activity.store = &LocalRewriteStore::shared();
+    activity.events = ActivityEvents(UsageEventReporter(
+        trackEvent, [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); },
+        [](const QString& id) { return DesiredWritingTraitStore::shared().bundleDisplayName(id); }));
+    activity.makeDesktopEntries = [] { return std::make_unique<platform::XdgDesktopEntries>(); };
+    activity.catalogueSection = [](const QString& id) { return TopAppsRegistry::shared().section(id); };
+    const platform::DesktopIconFiles icons(platform::DesktopIconFiles::defaultDataDirs(), QIcon::themeName());
+    activity.drawIcon = [icons](const QString& icon, int size) { return icons.image(icon, size); };
+    activity.privacyPolicyAddress = QString::fromUtf8(platform::BuildInfo::kPrivacyPolicyUrl);
+    activity.mainBundleIdentifier = bundleIdentifier;
+    return std::make_unique<ActivityWindowController>(std::move(activity));
+  };
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;

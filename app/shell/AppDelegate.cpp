@@ -181,7 +181,9 @@ void AppDelegate::cancelPendingOnboardingTooltip() {
   }
 }
 
-void AppDelegate::handleOnboardingClosed() { ensureActivityWindowController().show(false); }
+void AppDelegate::handleOnboardingClosed() {
+  if (ActivityWindowPresenter* window = ensureActivityWindowController()) window->show(false);
+}
 
 void AppDelegate::handleOnboardingStepChanged(std::optional<int> step) {
   if (!step) return;
@@ -428,14 +430,16 @@ void AppDelegate::runLaunchFollowUp() {
   onboardingManager_->show(1, []() {});
 }
 
-ActivityWindowControllerStandIn& AppDelegate::ensureActivityWindowController() {
-  if (!activityWindowController_) {
-    activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
+ActivityWindowPresenter* AppDelegate::ensureActivityWindowController() {
+  if (!activityWindowController_ && services_.makeActivityWindow) {
+    activityWindowController_ = services_.makeActivityWindow();
   }
-  return *activityWindowController_;
+  return activityWindowController_.get();
 }
 
-void AppDelegate::showActivityWindowActivated() { ensureActivityWindowController().show(true); }
+void AppDelegate::showActivityWindowActivated() {
+  if (ActivityWindowPresenter* window = ensureActivityWindowController()) window->show(true);
+}
 
 // ---- Observers ----
 
@@ -951,7 +955,7 @@ void AppDelegate::showMenuBarFocusOverlay(const platform::ScreenInfo& screen, co
 }
 
 void AppDelegate::hideActivityWindow(const QString& reason) {
-  if (!activityWindowController_ || !activityWindowController_->hasWindow || !activityWindowController_->isVisible) {
+  if (!activityWindowController_ || !activityWindowController_->isVisible()) {
     return;
   }
   logLine(QStringLiteral("[ZQ-Mac] Hiding Activity window reason=") + reason);
@@ -965,7 +969,7 @@ bool AppDelegate::handleReopen(bool hasVisibleWindows) {
 
 bool AppDelegate::handleReopen() {
   bool visible = services_.hasVisibleWindows ? services_.hasVisibleWindows() : false;
-  if (activityWindowController_ && activityWindowController_->isVisible) visible = true;
+  if (activityWindowController_ && activityWindowController_->isVisible()) visible = true;
   return handleReopen(visible);
 }
 

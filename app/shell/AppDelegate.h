@@ -13,9 +13,9 @@
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/FeedbackCategory.h"
+#include "app/activity/ActivityWindowPresenter.h"
 #include "app/backend/UsageEventReporter.h"
 #include "app/popover/PolishPopoverControl.h"
-#include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
@@ -202,7 +202,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
   std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
-  ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
+  // Made on the first show, kept for the rest of the run.
+  ActivityWindowPresenter* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
@@ -218,7 +219,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void showActivityWindowActivated();
   QCoro::Task<void> flushTelemetryBeforeQuit();
   // The activity window's controller, made on first use.
-  ActivityWindowControllerStandIn& ensureActivityWindowController();
+  // Null only where the services make no activity window.
+  ActivityWindowPresenter* ensureActivityWindowController();
   // The two phases of a tour; every wait is followed by a check that the delegate still exists.
   static QCoro::Task<void> runTooltipFlow(std::weak_ptr<AppDelegate*> weak, platform::Scheduler* scheduler,
                                           std::vector<TooltipFlow> flows, QString name);
@@ -242,7 +244,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
-  std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
+  std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
   std::unique_ptr<MenuHandler> menuHandler_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;

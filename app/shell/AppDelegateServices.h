@@ -28,6 +28,7 @@ class Panels;
 class ActivationPolicy;
 class Pointer;
 }  // namespace platform
+class ActivityWindowPresenter;
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
 class FocusLogger;
@@ -110,6 +111,9 @@ struct AppDelegateServices {
   std::function<void()> quitApplication;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
+
+  // Makes the activity window, once, on its first show; absent: no activity window.
+  std::function<std::unique_ptr<ActivityWindowPresenter>()> makeActivityWindow;
 
   // The overlay engine: whether its review window is open, and the reveal around the status item
   // (focus rectangle in the placement space, on the given screen, for `duration` seconds, then

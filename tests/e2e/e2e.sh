@@ -65,17 +65,22 @@ wait_for() {
   done
 }
 logged() { grep -qF -- "$1" "$H/app.log"; }
-# Windows of the application that the window manager manages and that are on screen.
-our_windows() {
+# Windows of the application that the window manager manages and that are on screen, apart from
+# those it showed at launch (the activity window): the cases look at the windows their key brings.
+LAUNCH_WINDOWS=""
+all_our_windows() {
   local id
   for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
     xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $AP\$" || continue
     xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
   done
 }
+our_windows() { all_our_windows | grep -vxF -e "${LAUNCH_WINDOWS:-none}"; }
 has_window() { [ -n "$(our_windows)" ]; }
 has_no_window() { [ -z "$(our_windows)" ]; }
 active_window() { printf '%d' "$(xprop -root _NET_ACTIVE_WINDOW | grep -o '0x[0-9a-f]*')"; }
+launch_window_in_front() { [ "$(active_window)" = "$(printf '%d' "$(all_our_windows | head -1)")" ]; }
+editor_in_front() { [ "$(active_window)" = "$EDITOR_WINDOW" ]; }
 shows() { probe texts "$AP" | grep -qF -- "$1"; }
 no_user_text_logged() {
   logged "$PHRASE" && fail "the phrase was logged"
@@ -182,19 +187,24 @@ fi
 AP=$!
 wait_for 10 logged "Successfully registered Fast Polish hotkey" || fail "the hot keys were not registered"
 # A person who has seen onboarding gets the activity window at launch, in front; the test then puts
-# its editor in front, as the person would.
+# its editor in front, as the person would, and leaves the activity window open behind it.
 wait_for 10 logged "Checking Onboarding Status" || fail "the launch follow-up did not run"
-wait_for 3 logged "App became active" || true
+wait_for 10 has_window || fail "no activity window at launch"
+wait_for 3 launch_window_in_front || fail "the activity window is not in front at launch"
+LAUNCH_WINDOWS=$(all_our_windows)
 EDITOR_WINDOW=$(xdotool search --onlyvisible --pid $EP --name "$EDITOR_TITLE" | head -1)
 [ -n "$EDITOR_WINDOW" ] || fail "no editor window"
 # The multi-line rows click into the field: it sits in a corner, clear of our centred windows.
 [ "$MULTI" = yes ] && xdotool windowmove --sync "$EDITOR_WINDOW" 0 0 2>/dev/null
 xdotool windowactivate --sync "$EDITOR_WINDOW" 2>/dev/null
-wait_for 3 [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the editor is not in front"
+wait_for 3 editor_in_front || fail "the editor is not in front"
 # The pointer rests in a corner, away from where our windows appear (hovering keeps them open).
 xdotool mousemove 1 1
 DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
 history_rows() { sqlite3 "$DB" "select hostAppId || '|' || entryPoint || '|' || captureSource || '|' || rewrittenText from rewrites" 2>/dev/null; }
+# Predicates that wait_for polls (an argument like "$(...)" would be read once, at the call).
+has_history_row() { [ -n "$(history_rows)" ]; }
+clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 field_text() { probe field $EP $FIELD_NAME; }
 expect_written() {
   wait_for 10 logged "stage=apply-complete" || fail "nothing was applied"
@@ -202,7 +212,7 @@ expect_written() {
   local field
   field=$(field_text) || fail "the field is not readable"
   [ "$field" = "$EXPECTED" ] || fail "the field holds '$field'"
-  wait_for 3 [ -n "$(history_rows)" ] || fail "no history row"
+  wait_for 3 has_history_row || fail "no history row"
   [ "$(history_rows)" = "$EDITOR_ID|auto|primary|$POLISH" ] || fail "history: $(history_rows)"
 }
 # A chord as a person presses it: at once, or held down a moment.
@@ -221,12 +231,18 @@ expect_clipboard_after_write() {
   if logged "strategy=plainPaste"; then
     [ "$(clipboard_text)" = "$POLISH" ] || fail "the clipboard holds '$(clipboard_text)'"
   else
-    wait_for 3 [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+    wait_for 3 clipboard_holds "owner text" || fail "the clipboard holds '$(clipboard_text)'"
   fi
+}
+# The activity window steps aside for the review window, so the texts read after it are the review
+# window's.
+activity_stepped_aside() {
+  wait_for 3 logged "Hiding Activity window reason=diffOverlay" || fail "the activity window stayed for the review window"
 }
 open_review() {
   press super+shift+x
   wait_for 10 has_window || fail "no review window on screen"
+  activity_stepped_aside
   wait_for 10 shows "The" || fail "the review window does not show the rewrite: $(probe texts $AP)"
   [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the review window took the focus"
 }
@@ -297,6 +313,7 @@ case "$KEY" in
   review)
     press super+shift+x
     wait_for 10 has_window || fail "no review window on screen"
+    activity_stepped_aside
     if [ "$FAULT" = 429 ]; then
       wait_for 10 shows "$RATE_LIMITED" || fail "the window does not say '$RATE_LIMITED': $(probe texts $AP)"
     else
@@ -319,7 +336,7 @@ case "$KEY" in
       if [ "$STRATEGY" = automatic ]; then
         # Written through accessibility: the person's clipboard, text and image, is back.
         logged "route=nativeText stage=axChain-success" || fail "the native chain did not write"
-        wait_for 3 [ "$(xclip -selection clipboard -o 2>/dev/null)" = "owner text" ] ||
+        wait_for 3 clipboard_holds "owner text" ||
           fail "the clipboard holds '$(xclip -selection clipboard -o 2>/dev/null)'"
         probe clipboard-targets | grep -qx image/png || fail "the image is gone from the clipboard"
       else

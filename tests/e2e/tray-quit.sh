@@ -1,7 +1,8 @@
 #!/bin/bash
 # End to end, under scripts/with-x-session: the real zenquill in a trayer panel against the dev
 # backend. Choosing "Quit Zenquill" from the tray menu (More, then Quit, by XTest) ends the
-# process, and the quit's usage event reached the backend on the way out.
+# process, also with the activity window open, and the quit's usage event reached the backend on
+# the way out.
 #   tray-quit.sh BUILD_DIR
 set -u
 B=$1
@@ -29,11 +30,26 @@ fi
 "$B/app/main/zenquill" > "$H/app.log" 2>&1 &
 AP=$!
 for _ in $(seq 50); do grep -q "App initialization completed" "$H/app.log" && break; sleep 0.1; done
+# Windows the window manager manages (the icon is not one of them: the panel holds it).
+managed() { xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | xargs -r printf '%d\n'; }
+# A person who has seen onboarding gets the activity window at launch; the quit below happens with it
+# open.
+ACTIVITY=""
+for _ in $(seq 100); do
+  for w in $(xdotool search --onlyvisible --classname zenquill 2>/dev/null); do
+    managed | grep -qx "$w" && ACTIVITY=$w
+  done
+  [ -n "$ACTIVITY" ] && break
+  sleep 0.1
+done
+[ -n "$ACTIVITY" ] || fail "no activity window at launch"
 sleep 1
-# The icon is our one window embedded in the panel.
+# The icon is our one visible window embedded in the panel.
 ICON=""
 for _ in $(seq 50); do
-  ICON=$(xdotool search --onlyvisible --classname zenquill 2>/dev/null | head -1)
+  for w in $(xdotool search --onlyvisible --classname zenquill 2>/dev/null); do
+    managed | grep -qx "$w" || ICON=$w
+  done
   [ -n "$ICON" ] && break
   sleep 0.1
 done

@@ -98,13 +98,13 @@ TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWin
   ShellFixture& s = f;
   // Later launch state: make an activity window visible through a reopen.
   delegate.handleReopen(false);
-  ASSERT_TRUE(delegate.activityWindowController()->isVisible);
+  ASSERT_TRUE(delegate.activityWindowController()->isVisible());
 
   StdoutCapture first;
   s.platform.notifications.post(AppDelegate::kApplicationDidBecomeActive);
   s.platform.scheduler.runPending();
   EXPECT_EQ(first.lines(), QStringList{"[ZQ-Mac] App became active - restarting loggers"});
-  EXPECT_TRUE(delegate.activityWindowController()->isVisible);
+  EXPECT_TRUE(delegate.activityWindowController()->isVisible());
 
   f.reviewWindowVisible = true;
   StdoutCapture second;
@@ -112,7 +112,7 @@ TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWin
   s.platform.scheduler.runPending();
   EXPECT_EQ(second.lines(), (QStringList{"[ZQ-Mac] App became active - restarting loggers",
                                          "[ZQ-Mac] Hiding Activity window reason=diffOverlayActive"}));
-  EXPECT_FALSE(delegate.activityWindowController()->isVisible);
+  EXPECT_FALSE(delegate.activityWindowController()->isVisible());
 
   // Hiding a window that is not visible logs nothing.
   StdoutCapture third;
@@ -130,8 +130,8 @@ TEST_F(ObserverFixture, ReopenShowsTheActivityWindowOnlyWithoutVisibleWindows) {
   delegate.handleActivationRequestFromAnotherCopy();
   EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] Reopen requested by another copy"});
   ASSERT_NE(delegate.activityWindowController(), nullptr);
-  EXPECT_TRUE(delegate.activityWindowController()->lastShowActivated);
-  ActivityWindowControllerStandIn* controller = delegate.activityWindowController();
+  EXPECT_TRUE(recordedActivityWindow(delegate)->lastShowActivated);
+  RecordingActivityWindow* controller = recordedActivityWindow(delegate);
   // Visible now: a further reopen changes nothing and the controller is reused.
   delegate.handleReopen();
   EXPECT_EQ(controller->showCount, 1);
@@ -181,7 +181,7 @@ TEST_F(ObserverFixture, SessionObserverIsRegisteredOnlyWhereTheSessionCanBeWatch
 
 TEST_F(ObserverFixture, TheReviewWindowClosesTheMenuAndMovesTheActivityWindowAside) {
   delegate.handleReopen(false);
-  ASSERT_TRUE(delegate.activityWindowController()->isVisible);
+  ASSERT_TRUE(delegate.activityWindowController()->isVisible());
   StdoutCapture out;
   delegate.statusItem().performClick();
   ASSERT_TRUE(delegate.statusItem().isMenuOpen());

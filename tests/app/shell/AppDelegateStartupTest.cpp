@@ -93,8 +93,8 @@ TEST(AppDelegateStartup, LaterLaunchShowsTheActivityWindowActivated) {
     EXPECT_TRUE(lines.contains("[ZQ-Mac] Checking Onboarding Status: hasSeenOnboarding = true"));
     EXPECT_EQ(lines.contains("[ZQ-Mac] Catch-up post-onboarding tooltip"), c.expectCatchUpLine);
     ASSERT_NE(delegate.activityWindowController(), nullptr);
-    EXPECT_TRUE(delegate.activityWindowController()->isVisible);
-    EXPECT_TRUE(delegate.activityWindowController()->lastShowActivated);
+    EXPECT_TRUE(delegate.activityWindowController()->isVisible());
+    EXPECT_TRUE(recordedActivityWindow(delegate)->lastShowActivated);
     EXPECT_EQ(refreshes, 1);
     EXPECT_EQ(delegate.onboardingManager().showCount, 0);
     // Only the onboarding path resets the tooltip flag.

@@ -105,7 +105,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
        }},
       {"activity", &AppDelegate::handleOpenActivityWindow, "action_menu_open_activity_window_pressed",
        menuProps(more, "open_activity_window"),
-       [](MenuActionsHarness& h) { return h.delegate->activityWindowController()->showCount; }},
+       [](MenuActionsHarness& h) { return recordedActivityWindow(*h.delegate)->showCount; }},
       {"hot-key settings", &AppDelegate::handleOpenHotkeySettings, "action_menu_open_hotkey_settings_pressed",
        menuProps(more, "open_hotkey_settings"),
        [](MenuActionsHarness& h) {
@@ -382,7 +382,7 @@ std::vector<ClosureRow> closureRows() {
   };
   return {
       {"activity", &ActionMenuActions::onOpenActivityWindow, "[ZQ-Mac][Action] Open Activity Window invoked", 0,
-       showCount([](MenuActionsHarness& h) { return h.delegate ? h.delegate->activityWindowController() : nullptr; }),
+       showCount([](MenuActionsHarness& h) { return h.delegate ? recordedActivityWindow(*h.delegate) : nullptr; }),
        false},
       {"onboarding", &ActionMenuActions::onOpenOnboarding, "[ZQ-Mac][Action] Open Onboarding invoked", 0, nullptr,
        true},

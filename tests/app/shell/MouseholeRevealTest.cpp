@@ -142,7 +142,7 @@ TEST_F(MouseholeFixture, TheRegisteredStatusItemAnchorStandsInForTheTray) {
 
 TEST_F(MouseholeFixture, OnboardingClosingShowsTheActivityWindowWithoutActivation) {
   // Closed by the person before: the same controller comes back, not activated.
-  ActivityWindowControllerStandIn* controller = delegate->activityWindowController();
+  RecordingActivityWindow* controller = recordedActivityWindow(*delegate);
   ASSERT_TRUE(controller);
   controller->orderOut();
   const int shows = controller->showCount;
@@ -151,9 +151,9 @@ TEST_F(MouseholeFixture, OnboardingClosingShowsTheActivityWindowWithoutActivatio
     StdoutCapture quiet;
     f.platform.scheduler.runPending();
   }
-  EXPECT_EQ(delegate->activityWindowController(), controller);
+  EXPECT_EQ(recordedActivityWindow(*delegate), controller);
   EXPECT_EQ(controller->showCount, shows + 1);
-  EXPECT_TRUE(controller->isVisible);
+  EXPECT_TRUE(controller->isVisible());
   EXPECT_FALSE(controller->lastShowActivated);
 
   // Never made before (onboarding ran at first launch): made now.
@@ -161,8 +161,8 @@ TEST_F(MouseholeFixture, OnboardingClosingShowsTheActivityWindowWithoutActivatio
   AppDelegate fresh(g.services());
   ASSERT_FALSE(fresh.activityWindowController());
   fresh.handleOnboardingClosed();
-  ASSERT_TRUE(fresh.activityWindowController());
-  EXPECT_FALSE(fresh.activityWindowController()->lastShowActivated);
+  ASSERT_TRUE(recordedActivityWindow(fresh));
+  EXPECT_FALSE(recordedActivityWindow(fresh)->lastShowActivated);
 }
 
 TEST_F(MouseholeFixture, OnboardingsRequestsReachOnlyARegisteredDelegateOnTheMainLoop) {

@@ -23,6 +23,7 @@
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/app/shell/RecordingActivityWindow.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
@@ -175,6 +176,9 @@ struct ShellFixture {
                    .arg(int(useExisting));
     };
     s.updateLastTargetApp = [this](const platform::RunningApplication& application) { lastTargetApp = application; };
+    s.makeActivityWindow = [this]() -> std::unique_ptr<ActivityWindowPresenter> {
+      return std::make_unique<RecordingActivityWindow>(platform.notifications);
+    };
     return s;
   }
 
@@ -206,6 +210,11 @@ inline platform::RunningApplication app(qint64 pid, const QString& bundleID, con
   a.bundleIdentifier = bundleID;
   a.localizedName = name;
   return a;
+}
+
+// The delegate's activity window, as the fixture made it; null before the first show.
+inline RecordingActivityWindow* recordedActivityWindow(AppDelegate& delegate) {
+  return static_cast<RecordingActivityWindow*>(delegate.activityWindowController());
 }
 
 }  // namespace zq::shelltest

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QScrollArea>
+
+#include "app/activity/ActivityServices.h"
+#include "app/activity/PolishActivityEntry.h"
+
+namespace zq {
+
+class PolishActivityRow;
+
+// An application's stored rewrites by day, later days first: a heading per day and one row per
+// rewrite, with a hairline between two rows of a day. Every row is built at once; the history is
+// one page (the newest rewrites of all applications).
+class ActivityContentList : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int kWidth = 700;
+  static constexpr int kVerticalPadding = 10;
+  static const QString kDateFormat;  // "dddd, d MMMM yyyy"
+
+  ActivityContentList(const QList<PolishActivityEntry>& history, ActivityServices& services, QWidget* parent = nullptr);
+
+  QList<PolishActivityRow*> rows() const { return rows_; }
+  QStringList dayHeadings() const;
+  int separatorCount() const { return separators_; }
+
+ private:
+  void followShowRemoved();
+
+  ActivityServices& services_;
+  QList<PolishActivityRow*> rows_;
+  QList<class ActivityLabel*> headings_;
+  int separators_ = 0;
+};
+
+}  // namespace zq
