@@ -13,12 +13,12 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/ReviewViewFactory.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/ReviewViewFactory.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -34,7 +34,9 @@
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
 #include "platform/desktop/QtStatusItem.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/SingleInstanceLock.h"
+#include "platform/desktop/X11VirtualDesktops.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/FilePreferences.h"
@@ -151,6 +153,8 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  platform::X11VirtualDesktops virtualDesktops;
+  platform::RecordedActivationPolicy activationPolicy;
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -174,6 +178,7 @@ int main(int argc, char** argv) {
   rewriteServices.workspace = &workspace;
   rewriteServices.accessibility = &accessibility;
   rewriteServices.pasteboard = &pasteboard;
+  rewriteServices.virtualDesktops = &virtualDesktops;
   rewriteServices.overlay = &overlayEngine;
   rewriteServices.mainBundleIdentifier = bundleIdentifier;
   rewriteServices.onboardingState = [&delegateForOnboarding] {
@@ -219,6 +224,13 @@ int main(int argc, char** argv) {
   services.statusMenu.shareDestinations = [&desktopEntries] {
     return MessagingShareService::availableDestinations(desktopEntries);
   };
+  services.sendFeedbackWindow.scheduler = &scheduler;
+  services.sendFeedbackWindow.screens = &screens;
+  services.sendFeedbackWindow.panels = &panels;
+  services.sendFeedbackWindow.inputMonitor = &inputMonitor;
+  services.sendFeedbackWindow.workspace = &workspace;
+  services.sendFeedbackWindow.activationPolicy = &activationPolicy;
+  services.sendFeedbackWindow.backend = [] { return &BackendAPI::shared(); };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;

@@ -8,9 +8,9 @@
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
-#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/Preferences.h"
@@ -658,20 +658,31 @@ void AppDelegate::showTooltipFlow(const std::vector<TooltipFlow>& flows) {
 
 void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   if (sendFeedbackWindowController_) {
-    std::unique_ptr<SendFeedbackWindowControllerStandIn> previous = std::move(sendFeedbackWindowController_);
+    std::unique_ptr<SendFeedbackWindowController> previous = std::move(sendFeedbackWindowController_);
     previous->close();
   }
   const uint64_t generation = ++sendFeedbackWindowGeneration_;
   std::weak_ptr<AppDelegate*> weak = self_;
+  SendFeedbackWindowServices services = services_.sendFeedbackWindow;
+  services.events = usageEvents_;
+  // The window lives inside this delegate: the tooltip objects outlive it.
+  services.dismissTooltip = [this] { tooltipManager_.dismiss(); };
+  services.cancelActiveChain = [this] { tooltipChainManager_.cancelActiveChain(); };
+  services.startChain = [this](const SendFeedbackHelpChain& chain) {
+    tooltipChainManager_.startChain(chain.name, int(chain.pages.size()));
+  };
   // Dropped on a later turn (the controller must not be destroyed inside its own close), and only
   // when it is still the current one.
-  auto controller = std::make_unique<SendFeedbackWindowControllerStandIn>(category, [weak, generation]() {
-    if (std::shared_ptr<AppDelegate*> self = weak.lock()) {
-      (*self)->runOnMain([generation](AppDelegate& delegate) {
-        if (delegate.sendFeedbackWindowGeneration_ == generation) delegate.sendFeedbackWindowController_.reset();
-      });
-    }
-  });
+  auto controller = std::make_unique<SendFeedbackWindowController>(
+      category,
+      [weak, generation]() {
+        if (std::shared_ptr<AppDelegate*> self = weak.lock()) {
+          (*self)->runOnMain([generation](AppDelegate& delegate) {
+            if (delegate.sendFeedbackWindowGeneration_ == generation) delegate.sendFeedbackWindowController_.reset();
+          });
+        }
+      },
+      std::move(services));
   sendFeedbackWindowController_ = std::move(controller);
   sendFeedbackWindowController_->show();
 }

@@ -8,25 +8,25 @@
 
 #include <QCoroTask>
 
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuModel.h"
 #include "app/actionmenu/ActionMenuState.h"
-#include "app/actionmenu/ActionMenuActions.h"
+#include "app/actionmenu/FeedbackCategory.h"
+#include "app/backend/UsageEventReporter.h"
+#include "app/feedback/SendFeedbackWindowController.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
-#include "app/actionmenu/FeedbackCategory.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/PolishPopoverManagerStandIn.h"
-#include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/tooltips/TooltipFlow.h"
 #include "app/shell/TooltipManagerStandIn.h"
-#include "app/backend/UsageEventReporter.h"
+#include "app/tooltips/TooltipFlow.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -57,8 +57,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   static constexpr int kShortcutPracticeStage = 2;
   static constexpr int kFirstPolishStep = 4;
   // Posted by the composition root when the application gains or loses the focus.
-  static const QString kApplicationDidBecomeActive;  // "ApplicationDidBecomeActive"
-  static const QString& kApplicationDidResignActive; // "ApplicationDidResignActive"
+  static const QString kApplicationDidBecomeActive;   // "ApplicationDidBecomeActive"
+  static const QString& kApplicationDidResignActive;  // "ApplicationDidResignActive"
 
   explicit AppDelegate(AppDelegateServices services, QObject* parent = nullptr);
   ~AppDelegate() override;
@@ -161,7 +161,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // The tours asked for so far; the tour runner shows them.
   const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
-  SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
+  SendFeedbackWindowController* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
   ActionMenuModel* actionMenuModel() { return actionMenuModel_.get(); }
@@ -194,7 +194,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipChainManagerStandIn tooltipChainManager_;
   TooltipAnchorRegistryStandIn tooltipAnchors_;
   std::unique_ptr<StatusMenuController> statusMenu_;
-  std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
+  std::unique_ptr<SendFeedbackWindowController> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();

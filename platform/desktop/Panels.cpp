@@ -23,6 +23,14 @@ void Panels::recordStyle(QWidget& window, const PanelStyle& style) {
   window.setProperty(kShadowProperty, style.hasShadow);
 }
 
+void Panels::recordManagedWindow(QWidget& window, int level, unsigned collectionBehavior) {
+  PanelStyle style;
+  style.level = level;
+  style.collectionBehavior = collectionBehavior;
+  style.hasShadow = true;
+  recordStyle(window, style);
+}
+
 PanelStyle Panels::styleOf(const QWidget& window) {
   PanelStyle style;
   if (!window.property(kLevelProperty).isValid()) {

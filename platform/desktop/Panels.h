@@ -41,6 +41,9 @@ class Panels {
 
   // What configure recorded; level 0 and behaviour 0 for a window that was never configured.
   static PanelStyle styleOf(const QWidget& window);
+  // Records a level and a behaviour on a window the window manager decorates and that keeps its
+  // own flags (a titled window above others), so styleOf and log lines read them like a panel's.
+  static void recordManagedWindow(QWidget& window, int level, unsigned collectionBehavior);
 
  protected:
   static void recordStyle(QWidget& window, const PanelStyle& style);

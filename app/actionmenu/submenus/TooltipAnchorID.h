@@ -2,7 +2,8 @@
 
 namespace zq {
 
-// Controls that guided tooltips point at (the trait rows of the traits submenu so far).
+// Controls that guided tooltips point at (the trait rows of the traits submenu and the feedback
+// form's buttons so far).
 enum class TooltipAnchorID {
   traitClear,
   traitNatural,
@@ -13,6 +14,9 @@ enum class TooltipAnchorID {
   traitFriendly,
   traitProfessional,
   traitPersuasive,
+  sendFeedbackSendButton,
+  sendFeedbackCategoryButton,
+  sendFeedbackHelpButton,
 };
 
 }  // namespace zq

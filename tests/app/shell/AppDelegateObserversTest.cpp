@@ -76,8 +76,8 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::support);
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
-  SendFeedbackWindowControllerStandIn* first = delegate.sendFeedbackWindowController();
-  EXPECT_EQ(first->category, FeedbackCategory::support);
+  SendFeedbackWindowController* first = delegate.sendFeedbackWindowController();
+  EXPECT_EQ(first->category(), FeedbackCategory::support);
   // The open menu was closed before the window came.
   EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 
@@ -85,8 +85,14 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, QStringLiteral("support"));
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
-  EXPECT_EQ(delegate.sendFeedbackWindowController()->category, FeedbackCategory::bug);
-  EXPECT_TRUE(delegate.sendFeedbackWindowController()->isShown);
+  EXPECT_EQ(delegate.sendFeedbackWindowController()->category(), FeedbackCategory::bug);
+  EXPECT_TRUE(delegate.sendFeedbackWindowController()->isShown());
+  // The first window closed (its close event, the policy put back) before the second showed.
+  int closeEvents = 0;
+  for (const ShellFixture::Event& event : f.events) closeEvents += event.name == "send_feedback_window_close_pressed";
+  EXPECT_EQ(closeEvents, 1);
+  using Policy = platform::ActivationPolicy::Policy;
+  EXPECT_EQ(f.activationPolicy.changes, QList<Policy>({Policy::regular, Policy::accessory, Policy::regular}));
 
   // Closing the window drops the controller.
   delegate.sendFeedbackWindowController()->close();

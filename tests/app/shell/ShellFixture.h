@@ -11,9 +11,13 @@
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
+#include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakeInputMonitor.h"
+#include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
@@ -40,6 +44,11 @@ struct ShellFixture {
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
+  // The send-feedback window's ports.
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
+  platform::testing::FakeInputMonitor inputMonitor;
+  platform::testing::FakeActivationPolicy activationPolicy;
   UndoManagerService undo;
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
@@ -73,6 +82,12 @@ struct ShellFixture {
     s.statusMenu.desiredTraitIDs = [this] { return desiredTraits; };
     s.statusMenu.shareDestinations = [this] { return destinations; };
     s.pasteboard = &pasteboard;
+    s.sendFeedbackWindow.scheduler = &platform.scheduler;
+    s.sendFeedbackWindow.screens = &screens;
+    s.sendFeedbackWindow.panels = &panels;
+    s.sendFeedbackWindow.inputMonitor = &inputMonitor;
+    s.sendFeedbackWindow.workspace = &workspace;
+    s.sendFeedbackWindow.activationPolicy = &activationPolicy;
     s.undoManagerService = &undo;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+
+#include "app/backend/UsageEventReporter.h"
+#include "app/feedback/SendFeedbackHelpChain.h"
+
+namespace zq {
+
+namespace platform {
+class Scheduler;
+class Screens;
+class Panels;
+class InputMonitor;
+class Workspace;
+class ActivationPolicy;
+}  // namespace platform
+class BackendAPI;
+
+// What the send-feedback window works with: the composition root's adapters, fakes in tests.
+struct SendFeedbackWindowServices {
+  platform::Scheduler* scheduler = nullptr;
+  platform::Screens* screens = nullptr;
+  // For the category menu's panel.
+  platform::Panels* panels = nullptr;
+  platform::InputMonitor* inputMonitor = nullptr;
+  platform::Workspace* workspace = nullptr;  // may be null
+  platform::ActivationPolicy* activationPolicy = nullptr;
+  // The backend client feedback goes to; asked when the person sends. None: nothing is sent.
+  std::function<BackendAPI*()> backend;
+  // Usage events, and the application the feedback is about.
+  UsageEventReporter events;
+  // The guided-tooltip steps of the form's help button (see SendFeedbackPanel::Services).
+  std::function<void()> dismissTooltip;
+  std::function<void()> cancelActiveChain;
+  std::function<void(const SendFeedbackHelpChain& chain)> startChain;
+};
+
+}  // namespace zq

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMap>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "app/backend/UsageEventReporter.h"
+#include "app/feedback/SendFeedbackHelpChain.h"
+#include "app/feedback/SendFeedbackWindowServices.h"
+#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/shell/TooltipManagerStandIn.h"
+#include "platform/testing/FakeActivationPolicy.h"
+#include "platform/testing/FakeInputMonitor.h"
+#include "platform/testing/FakePanels.h"
+#include "platform/testing/FakeScreens.h"
+#include "platform/testing/FakeWorkspace.h"
+#include "platform/testing/TestPlatform.h"
+#include "tests/support/QtPrinters.h"
+
+namespace zq::feedbacktest {
+
+// The form's and the window's neighbours as fakes on virtual time: usage events recorded with the
+// host the workspace has in front, the tooltip and tour managers' stand-ins, one 1280 × 800 screen.
+struct FeedbackFixture {
+  struct Event {
+    QString name;
+    QMap<QString, QString> properties;
+    std::optional<QString> hostBundleId;
+    std::optional<QString> hostName;
+  };
+
+  FeedbackFixture() { screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 770)); }
+  ~FeedbackFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+  // The person works in this application (pid 0: none in front).
+  void putInFront(qint64 pid, const QString& bundleId, const QString& name) {
+    platform::RunningApplication app;
+    app.processIdentifier = pid;
+    app.bundleIdentifier = bundleId;
+    app.localizedName = name;
+    workspace.addApplication(app);
+    workspace.bringToFront(pid);
+  }
+
+  UsageEventReporter events() {
+    return UsageEventReporter(
+        [this](const QString& name, const QMap<QString, QString>& properties, const std::optional<QString>& host,
+               const std::optional<QString>& hostName) {
+          sent.push_back({name, properties, host, hostName});
+          calls << QStringLiteral("event ") + name;
+        },
+        [this]() -> std::optional<QString> {
+          const std::optional<platform::RunningApplication> front = workspace.frontmostApplication();
+          if (!front || front->bundleIdentifier.isEmpty()) return std::nullopt;
+          return front->bundleIdentifier;
+        },
+        [this](const QString& id) {
+          for (const platform::RunningApplication& app : workspace.runningApplications()) {
+            if (app.bundleIdentifier == id && !app.localizedName.isEmpty()) return app.localizedName;
+          }
+          return id;
+        });
+  }
+
+  SendFeedbackWindowServices services() {
+    SendFeedbackWindowServices s;
+    s.scheduler = &platform.scheduler;
+    s.screens = &screens;
+    s.panels = &panels;
+    s.inputMonitor = &inputMonitor;
+    s.workspace = &workspace;
+    s.activationPolicy = &activationPolicy;
+    s.events = events();
+    s.dismissTooltip = [this] {
+      calls << QStringLiteral("dismissTooltip");
+      tooltips.dismiss();
+    };
+    s.cancelActiveChain = [this] {
+      calls << QStringLiteral("cancelChain");
+      chains.cancelActiveChain();
+    };
+    s.startChain = [this](const SendFeedbackHelpChain& chain) {
+      calls << QStringLiteral("startChain ") + chain.name;
+      started.push_back(chain);
+      chains.startChain(chain.name, int(chain.pages.size()));
+    };
+    return s;
+  }
+
+  QStringList eventNames() const {
+    QStringList names;
+    for (const Event& e : sent) names << e.name;
+    return names;
+  }
+
+  platform::testing::TestPlatform platform;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
+  platform::testing::FakeInputMonitor inputMonitor;
+  platform::testing::FakeWorkspace workspace;
+  platform::testing::FakeActivationPolicy activationPolicy;
+  TooltipManagerStandIn tooltips;
+  TooltipChainManagerStandIn chains;
+  std::vector<Event> sent;
+  std::vector<SendFeedbackHelpChain> started;
+  QStringList calls;
+};
+
+}  // namespace zq::feedbacktest

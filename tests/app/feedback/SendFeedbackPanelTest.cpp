@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/actionmenu/submenus/FeedbackCategoryMenu.h"
+#include "app/actionmenu/submenus/HoverHelpStandIn.h"
+#include "app/actionmenu/submenus/MenuRow.h"
+#include "app/actionmenu/submenus/SubmenuChrome.h"
+#include "app/feedback/SendFeedbackPanel.h"
+#include "app/ui/StyledButton.h"
+#include "tests/app/feedback/FeedbackFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestPalettes.h"
+
+namespace zq {
+namespace {
+
+using feedbacktest::FeedbackFixture;
+
+struct Sent {
+  FeedbackCategory category;
+  QString message;
+};
+
+// One form in a plain window of the feedback window's size, shown offscreen.
+class PanelTest : public ::testing::Test, public FeedbackFixture {
+ protected:
+  void make(FeedbackCategory category = FeedbackCategory::bug) {
+    window = std::make_unique<QWidget>();
+    window->resize(320, 240);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    const SendFeedbackWindowServices s = services();
+    panel = new SendFeedbackPanel(
+        category,
+        {{s.scheduler, s.screens, s.panels, s.inputMonitor, s.workspace},
+         s.events,
+         s.dismissTooltip,
+         s.cancelActiveChain,
+         s.startChain},
+        [this] { ++closes; },
+        [this](FeedbackCategory c, const QString& m) {
+          calls << QStringLiteral("onSend");
+          sends.push_back({c, m});
+        },
+        window.get());
+    layout->addWidget(panel);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    platform.scheduler.runPending();
+  }
+  void TearDown() override {
+    if (panel) panel->controllers().category.dismiss();
+    window.reset();
+    QApplication::setPalette(testsupport::TestPalettes::light());
+  }
+  MenuRow* menuRow(int index) const {
+    auto* chrome = qobject_cast<SubmenuChrome*>(panel->controllers().category.window()->content());
+    return qobject_cast<FeedbackCategoryMenu*>(chrome->content())->rows().at(index);
+  }
+
+  std::unique_ptr<QWidget> window;
+  SendFeedbackPanel* panel = nullptr;
+  std::vector<Sent> sends;
+  int closes = 0;
+};
+
+TEST_F(PanelTest, TipAndButtonLabelFollowTheCategory) {
+  const struct {
+    FeedbackCategory category;
+    const char* label;
+    const char* tip;
+  } rows[] = {
+      {FeedbackCategory::bug, "Bug",
+       "Please describe the bug clearly. Tell us what you tried to do, and what went wrong. Thanks"},
+      {FeedbackCategory::feature, "Feature",
+       "Please describe the ploblem your feature solves, and how it would work. Thanks"},
+      {FeedbackCategory::tweak, "Tweak",
+       "Please describe your tweak clearly. Tell us what you'd like improved, and how it helps you. Thanks"},
+      {FeedbackCategory::support, "Support",
+       "Please describe what you need help with. Include your email so we can help you. Thanks"},
+  };
+  make(FeedbackCategory::bug);
+  for (const auto& row : rows) {
+    // Chosen through the menu, as a person would.
+    panel->pressCategory();
+    ASSERT_TRUE(panel->isCategoryMenuOpen());
+    menuRow(int(row.category))->activate();
+    EXPECT_FALSE(panel->isCategoryMenuOpen());
+    EXPECT_EQ(panel->category(), row.category);
+    EXPECT_EQ(panel->tip()->text(), row.tip);
+    EXPECT_EQ(panel->categoryButton()->text(), row.label);
+  }
+  // A form made with a category starts on it.
+  for (const auto& row : rows) {
+    make(row.category);
+    EXPECT_EQ(panel->tip()->text(), row.tip);
+    EXPECT_EQ(panel->categoryButton()->text(), row.label);
+  }
+}
+
+TEST_F(PanelTest, LayoutInLogicalPixels) {
+  make();
+  EXPECT_EQ(panel->width(), 320);
+  EXPECT_EQ(panel->tip()->geometry().topLeft(), QPoint(10, 32));
+  EXPECT_EQ(panel->tip()->width(), 300);
+  EXPECT_EQ(panel->editorField()->geometry(), QRect(10, panel->tip()->geometry().bottom() + 1 + 10, 300, 80));
+  const QRect category = panel->categoryButton()->geometry();
+  const QRect send = panel->sendButton()->geometry();
+  EXPECT_EQ(category.top(), panel->editorField()->geometry().bottom() + 1 + 10);
+  EXPECT_EQ(category.left(), 10);
+  EXPECT_EQ(send.left(), category.right() + 1 + 5);
+  EXPECT_EQ(send.right(), 309) << "the send button takes the rest of the row";
+  EXPECT_EQ(category.center().y(), send.center().y());
+  EXPECT_LE(send.bottom(), 240 - 10);
+  const QRect help = panel->helpButton()->geometry();
+  EXPECT_EQ(help.top(), 7);
+  EXPECT_EQ(help.right(), 320 - 7 - 1);
+  EXPECT_TRUE(panel->sendButton()->isEnabled());
+  EXPECT_EQ(HoverHelpStandIn::hoverTooltipText(*panel->helpButton()), "Show what each button does");
+  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->sendButton()), TooltipAnchorID::sendFeedbackSendButton);
+  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->categoryButton()), TooltipAnchorID::sendFeedbackCategoryButton);
+  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->helpButton()), TooltipAnchorID::sendFeedbackHelpButton);
+  EXPECT_TRUE(HoverHelpStandIn::isTooltipContainer(*panel));
+}
+
+TEST_F(PanelTest, SendPassesTheMessageAsTypedAfterItsEvent) {
+  make(FeedbackCategory::tweak);
+  putInFront(31, QStringLiteral("org.example.Mail"), QStringLiteral("Mail"));
+  const QString messages[] = {QString(), QStringLiteral("   \n\t "), QStringLiteral("  Line one\n\nline 🎉 two  ")};
+  for (const QString& message : messages) {
+    calls.clear();
+    sent.clear();
+    sends.clear();
+    panel->editor()->setPlainText(message);
+    QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(calls, QStringList({"event send_feedback_window_send_feedback_pressed", "onSend"}));
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].message, message);
+    EXPECT_EQ(sends[0].category, FeedbackCategory::tweak);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].properties, (QMap<QString, QString>{{"source", "status_item"},
+                                                          {"surface", "action_menu.more"},
+                                                          {"control", "send_feedback_submit"},
+                                                          {"control_type", "button"},
+                                                          {"category", "tweak"}}));
+    EXPECT_EQ(sent[0].hostBundleId, "org.example.Mail");
+    EXPECT_EQ(sent[0].hostName, "Mail");
+  }
+  EXPECT_EQ(closes, 0) << "no control of the form closes the window itself";
+}
+
+TEST_F(PanelTest, HelpEndsTheShownTooltipAndTourAndStartsTheFormsTour) {
+  make();
+  ASSERT_TRUE(tooltips.show());
+  chains.hasActiveChain = true;
+  calls.clear();
+  QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
+  EXPECT_EQ(calls, QStringList({"event send_feedback_window_help_pressed", "dismissTooltip", "cancelChain",
+                                "startChain Send Feedback Flow"}));
+  EXPECT_EQ(sent.back().properties, (QMap<QString, QString>{{"source", "status_item"},
+                                                            {"surface", "action_menu.more"},
+                                                            {"control", "send_feedback_help"},
+                                                            {"control_type", "icon_button"}}));
+  EXPECT_FALSE(tooltips.hasTooltipWindow);
+  EXPECT_FALSE(tooltips.isDismissing) << "the manager is left usable";
+  EXPECT_EQ(chains.cancelCallCount, 1);
+  ASSERT_EQ(started.size(), 1u);
+  const SendFeedbackHelpChain& chain = started[0];
+  EXPECT_EQ(chain.name, "Send Feedback Flow");
+  EXPECT_EQ(chain.startDelay, platform::Millis(50));
+  ASSERT_EQ(chain.pages.size(), 2);
+  EXPECT_EQ(chain.pages[0].title, "Send Feedback");
+  EXPECT_EQ(chain.pages[0].body, "Send your feedback to the founders to help us improve Zenquill.");
+  EXPECT_EQ(chain.pages[0].anchor, TooltipAnchorID::sendFeedbackSendButton);
+  EXPECT_EQ(chain.pages[1].title, "Choose a Category");
+  EXPECT_EQ(chain.pages[1].body, "Choose your feedback type to see relevent tips for writing your message.");
+  EXPECT_EQ(chain.pages[1].anchor, TooltipAnchorID::sendFeedbackCategoryButton);
+  EXPECT_NE(chain.pages[0].id, chain.pages[1].id);
+  EXPECT_FALSE(chain.pages[0].id.isNull());
+
+  // A later tooltip still shows, and a second press builds new pages.
+  EXPECT_TRUE(tooltips.show());
+  panel->pressHelp();
+  EXPECT_FALSE(tooltips.hasTooltipWindow);
+  ASSERT_EQ(started.size(), 2u);
+  EXPECT_NE(started[1].pages[0].id, chain.pages[0].id);
+  EXPECT_TRUE(tooltips.show());
+}
+
+TEST_F(PanelTest, CategoryButtonIsActiveWhileItsMenuIsOpen) {
+  make();
+  const auto isActive = [this] { return std::get<SubtleButtonStyle>(panel->categoryButton()->buttonStyle()).isActive; };
+  EXPECT_FALSE(isActive());
+  QTest::mouseClick(panel->categoryButton(), Qt::LeftButton);
+  ASSERT_TRUE(panel->isCategoryMenuOpen());
+  EXPECT_TRUE(isActive());
+  // Closed from elsewhere (a click outside, the window going away): the button follows.
+  panel->controllers().category.dismiss();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(isActive());
+  // Choosing the category that is already chosen still reports it and closes the menu.
+  panel->pressCategory();
+  sent.clear();
+  menuRow(0)->activate();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(isActive());
+  EXPECT_EQ(eventNames(), QStringList({"send_feedback_window_category_selected"}));
+  EXPECT_EQ(panel->category(), FeedbackCategory::bug);
+}
+
+TEST_F(PanelTest, EditorTakesTheFocusWhenShownAndOnEveryClick) {
+  make();
+  EXPECT_EQ(window->focusWidget(), panel->editor()) << "focused without a click";
+  const int shownToken = panel->focusToken();
+  EXPECT_EQ(shownToken, 1);
+  auto* other = new QPlainTextEdit(window.get());
+  other->show();
+  other->setFocus();
+  ASSERT_EQ(window->focusWidget(), other);
+  QTest::mouseClick(panel->editor()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  EXPECT_EQ(panel->focusToken(), shownToken + 1);
+  platform.scheduler.runPending();
+  EXPECT_EQ(window->focusWidget(), panel->editor());
+}
+
+TEST_F(PanelTest, PaletteSwitchRecoloursTheEditorField) {
+  QApplication::setPalette(testsupport::TestPalettes::light());
+  make();
+  const auto fill = [this] { return SendFeedbackPanel::editorFill().resolve(panel->editorField()->palette()); };
+  const auto border = [this] { return SendFeedbackPanel::editorBorder().resolve(panel->editorField()->palette()); };
+  EXPECT_EQ(fill(), DynamicColor::rgb(0, 0, 0, 0.05));
+  EXPECT_EQ(border(), DynamicColor::rgb(0, 0, 0, 0.15));
+  QApplication::setPalette(testsupport::TestPalettes::dark());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(fill(), DynamicColor::rgb(255, 255, 255, 0.05));
+  EXPECT_EQ(border(), DynamicColor::rgb(255, 255, 255, 0.25));
+  EXPECT_EQ(panel->editor()->palette().color(QPalette::Text), testsupport::TestPalettes::dark().color(QPalette::Text))
+      << "the message in the label colour of the new look";
+}
+
+// The form with its category menu below the button, as one picture.
+QImage withMenu(SendFeedbackPanel& panel) {
+  QWidget* menu = panel.controllers().category.window();
+  const QPoint menuAt = menu->geometry().topLeft() - panel.mapToGlobal(QPoint(0, 0));
+  const QRect bounds = panel.rect().united(QRect(menuAt, menu->size()));
+  QImage image(bounds.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(QColor(226, 230, 236));
+  QPainter painter(&image);
+  painter.drawPixmap(0, 0, panel.window()->grab());
+  painter.drawPixmap(menuAt, menu->grab());
+  return image;
+}
+
+TEST_F(PanelTest, Pictures) {
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? testsupport::TestPalettes::dark() : testsupport::TestPalettes::light());
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    for (FeedbackCategory category : allFeedbackCategories()) {
+      make(category);
+      panel->editor()->setPlainText(category == FeedbackCategory::bug ? QStringLiteral("The menu closes when I 🎉")
+                                                                      : "");
+      QCoreApplication::processEvents();
+      EXPECT_FALSE(
+          testsupport::Screenshots::save(
+              *window, QStringLiteral("feedback-panel-%1-%2").arg(feedbackCategoryTelemetryValue(category), look))
+              .isEmpty());
+    }
+    make(FeedbackCategory::feature);
+    panel->pressCategory();
+    ASSERT_TRUE(panel->isCategoryMenuOpen());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(
+        testsupport::Screenshots::save(withMenu(*panel), QStringLiteral("feedback-panel-menu-") + look).isEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace zq
