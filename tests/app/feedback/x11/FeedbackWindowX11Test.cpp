@@ -129,8 +129,8 @@ TEST(SuggestionsWindowX11, ShowsOnEveryDesktop) {
   window->show();
   ASSERT_TRUE(waitUntil([&] { return isViewable(window->winId()); }, kWait));
   settle();
-  EXPECT_TRUE(windowProperty(window->winId(), "_NET_WM_STATE").contains("_NET_WM_STATE_STICKY"))
-      << windowProperty(window->winId(), "_NET_WM_STATE").toStdString();
+  EXPECT_TRUE(windowProperty(window->winId(), "_NET_WM_DESKTOP").endsWith("4294967295"))
+      << windowProperty(window->winId(), "_NET_WM_DESKTOP").toStdString();
   xdotoolOutput({"set_desktop", "1"});
   settle();
   EXPECT_EQ(xdotoolOutput({"get_desktop"}), "1");
