@@ -1,5 +1,7 @@
 // Synthetic typing into a real host under a real X server: what a long text costs, whether the
-// event loop keeps serving while it is typed, and what the gap before a repeated key adds.
+// event loop keeps serving while it is typed, and what the gap before a repeated key adds; and the
+// same for a person who writes in their second layout (Russian, with "us,ru" and that group in
+// force), whose letters are all on their keys.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,12 +16,14 @@
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
 #include "tests/integration/hosts/HostProcess.h"
+#include "tests/integration/hosts/KeyboardLayoutScope.h"
 
 namespace {
 
 using zq::KeyboardInput;
 using zq::platform::XTestKeyboardSynth;
 using zq::testsupport::HostProcess;
+using zq::testsupport::KeyboardLayoutScope;
 using zq::testsupport::waitUntil;
 
 constexpr std::chrono::milliseconds kFrontTimeout{20000};
@@ -35,6 +39,16 @@ QString missingCharacters() {
 // 1,000 characters of ordinary prose (doubled letters as English has them) or only doubled ones.
 QString prose() {
   const QString sentence = QStringLiteral("The committee will meet at noon to discuss the all-staff offsite agenda. ");
+  QString text;
+  while (text.size() < 1000) text += sentence;
+  return text.left(1000);
+}
+QString cyrillicProse() {
+  const QString sentence = QStringLiteral(
+      "Комитет соберется "
+      "в полдень, чтобы "
+      "обсудить повестку "
+      "общего выезда. ");
   QString text;
   while (text.size() < 1000) text += sentence;
   return text.left(1000);
@@ -124,6 +138,15 @@ void BM_Prose1000_WithRepeatGap(benchmark::State& state) {
 void BM_Prose1000_NoRepeatGap(benchmark::State& state) {
   typeText(state, HostProcess::Toolkit::Qt, prose(), std::chrono::milliseconds(0));
 }
+void BM_CyrillicProse1000_SecondGroup(benchmark::State& state) {
+  // Set before the keyboard is made, as the person's layouts are long before a rewrite.
+  const KeyboardLayoutScope layouts(QStringLiteral("us,ru"), 1);
+  if (!layouts.applied()) {
+    state.SkipWithError(layouts.error().toUtf8().constData());
+    return;
+  }
+  typeText(state, HostProcess::Toolkit::Qt, cyrillicProse(), XTestKeyboardSynth::kRepeatedKeyGap);
+}
 void BM_Doubled1000_WithRepeatGap(benchmark::State& state) {
   typeText(state, HostProcess::Toolkit::Qt, doubled(), XTestKeyboardSynth::kRepeatedKeyGap);
 }
@@ -134,6 +157,7 @@ void BM_Doubled1000_NoRepeatGap(benchmark::State& state) {
 BENCHMARK(BM_MissingCharacters150_Qt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Prose1000_WithRepeatGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Prose1000_NoRepeatGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CyrillicProse1000_SecondGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Doubled1000_WithRepeatGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Doubled1000_NoRepeatGap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_MissingCharacters150_Gtk3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -141,6 +141,11 @@ void X11InputMonitor::drainEvents() {
   while (XPending(display_)) {
     XEvent event;
     XNextEvent(display_, &event);
+    // A new keymap (the person changed layouts): key names follow it.
+    if (event.type == MappingNotify) {
+      XRefreshKeyboardMapping(&event.xmapping);
+      continue;
+    }
     XGenericEventCookie* cookie = &event.xcookie;
     if (cookie->type != GenericEvent || cookie->extension != xiOpcode_) continue;
     if (!XGetEventData(display_, cookie)) continue;
@@ -170,9 +175,18 @@ void X11InputMonitor::rawKey(bool press, unsigned keycode) {
     return;
   }
   if (!press || keys_.globalCount() == 0 || ownWindowHasKeyboard()) return;
-  const std::optional<uint16_t> keyCode = VirtualKeyTable::keyCode(uint32_t(keysym));
+  const std::optional<uint16_t> keyCode = virtualKeyCode(keycode);
   if (!keyCode) return;
   keys_.dispatchGlobal(KeyDown{*keyCode, heldModifierFlags(), nullptr});
+}
+
+std::optional<uint16_t> X11InputMonitor::virtualKeyCode(unsigned keycode) const {
+  for (int group = 0; group < XkbNumKbdGroups; ++group) {
+    const KeySym keysym = XkbKeycodeToKeysym(display_, KeyCode(keycode), group, 0);
+    if (keysym == NoSymbol) continue;
+    if (const std::optional<uint16_t> keyCode = VirtualKeyTable::keyCode(uint32_t(keysym))) return keyCode;
+  }
+  return std::nullopt;
 }
 
 uint64_t X11InputMonitor::heldModifierFlags() const {
@@ -187,7 +201,11 @@ bool X11InputMonitor::eventFilter(QObject* watched, QEvent* event) {
     auto* window = qobject_cast<QWindow*>(watched);
     if (!window || keys_.localCount() == 0) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const std::optional<uint16_t> keyCode = VirtualKeyTable::keyCode(key->nativeVirtualKey());
+    // The key's symbol in the group in force names a letter key only while a Latin layout is in
+    // force: the key itself names it in every layout.
+    const std::optional<uint16_t> keyCode = display_ && key->nativeScanCode()
+                                                ? virtualKeyCode(key->nativeScanCode())
+                                                : VirtualKeyTable::keyCode(key->nativeVirtualKey());
     if (!keyCode) return false;
     return keys_.dispatchLocal(KeyDown{*keyCode, modifierFlagsOf(key->modifiers()), window});
   }

@@ -5,6 +5,8 @@
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11KeyTranslation.h"
 
+#include <xkbcommon/xkbcommon.h>
+
 // X11 headers last: they define None, Bool and KeyPress.
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -41,6 +43,19 @@ bool isModifierKeysym(uint32_t keysym) {
     default:
       return false;  // lock keys are left alone: pressing one again would toggle it
   }
+}
+
+// Layouts name many characters by legacy keysyms (Cyrillic_a, Greek_alpha, udiaeresis) where our
+// text gives the Unicode keysym: both stand for the same character, so keys are found by it.
+// Keysyms that type no character (Return, the keypad's keys, dead keys) stand for themselves.
+uint32_t characterKeysym(uint32_t keysym) {
+  constexpr uint32_t kUnicodeKeysyms = 0x01000000;
+  constexpr uint32_t kFunctionKeysyms = 0xff00;  // keypad, cursor and function keys from here
+  const bool characterRange = keysym < kFunctionKeysyms || (keysym & 0xff000000) == kUnicodeKeysyms;
+  if (!characterRange) return keysym;
+  const uint32_t codePoint = xkb_keysym_to_utf32(keysym);
+  if (codePoint < 0x20 || codePoint == 0x7f) return keysym;
+  return codePoint < 0x100 ? codePoint : kUnicodeKeysyms | codePoint;
 }
 
 uint64_t flagForModifierKeysym(uint32_t keysym) {
@@ -89,15 +104,16 @@ XTestKeyboardSynth::XTestKeyboardSynth(Options options) : options_(std::move(opt
       XIQueryVersion(display_, &xiMajor, &xiMinor) != Success)
     xiOpcode_ = -1;
   XDisplayKeycodes(display_, &minKeycode_, &maxKeycode_);
-  loadKeyboardMapping();
-  // Spare keycodes carry no symbol at all; the highest ones are the least likely to exist on a
-  // physical keyboard.
-  for (int keycode = maxKeycode_; keycode >= minKeycode_; --keycode) {
-    bool empty = true;
-    for (int j = 0; j < keysymsPerKeycode_; ++j)
-      empty = empty && mapping_[(keycode - minKeycode_) * keysymsPerKeycode_ + j] == NoSymbol;
-    if (empty) spareKeycodes_.append(unsigned(keycode));
+  int xkbOpcode = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion;
+  if (XkbQueryExtension(display_, &xkbOpcode, &xkbEventBase_, &xkbError, &xkbMajor, &xkbMinor)) {
+    // The person's group, followed from the server's notices from here on.
+    XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbStateNotify, XkbGroupStateMask, XkbGroupStateMask);
+    XkbStateRec state{};
+    if (XkbGetState(display_, XkbUseCoreKbd, &state) == Success) group_ = state.group;
+  } else {
+    xkbEventBase_ = -1;
   }
+  loadKeyboardMapping();
   restoreTimer_.setSingleShot(true);
   restoreTimer_.setInterval(int(kSpareKeycodeRestoreDelay.count()));
   QObject::connect(&restoreTimer_, &QTimer::timeout, [this] { restoreSpareKeycodes(); });
@@ -107,29 +123,118 @@ XTestKeyboardSynth::~XTestKeyboardSynth() {
   if (!display_) return;
   for (unsigned keycode : heldByUs_) fakeKey(keycode, false);
   restoreSpareKeycodes();
+  freeKeyboardMapping();
   XCloseDisplay(display_);
 }
 
+void XTestKeyboardSynth::freeKeyboardMapping() {
+  if (keymap_) XkbFreeClientMap(keymap_, XkbAllClientInfoMask, True);
+  keymap_ = nullptr;
+}
+
 void XTestKeyboardSynth::loadKeyboardMapping() {
-  mapping_.clear();
-  const int count = maxKeycode_ - minKeycode_ + 1;
-  int perKeycode = 0;
-  KeySym* syms = XGetKeyboardMapping(display_, KeyCode(minKeycode_), count, &perKeycode);
-  keysymsPerKeycode_ = perKeycode;
-  if (!syms) return;
-  mapping_.reserve(count * perKeycode);
-  for (int i = 0; i < count * perKeycode; ++i) mapping_.append(uint32_t(syms[i]));
-  XFree(syms);
+  freeKeyboardMapping();
+  keysByGroup_.clear();
+  keymap_ = XkbGetMap(display_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+  // Notices that came before the keymap's answer: the group now in force.
+  drainEvents({});
+  // A spare keycode carries none of the person's symbols: empty ones, and the ones we borrowed
+  // that still carry what we put there (a new keymap from the person takes them all back). The
+  // highest are the least likely to exist on a physical keyboard.
+  for (auto it = borrowed_.begin(); it != borrowed_.end();) {
+    if (baseKeysym(*it) == it.key()) {
+      ++it;
+      continue;
+    }
+    borrowOrder_.removeOne(*it);
+    it = borrowed_.erase(it);
+  }
+  spareKeycodes_.clear();
+  for (int keycode = maxKeycode_; keycode >= minKeycode_; --keycode) {
+    const bool empty = !keymap_ || XkbKeyNumSyms(keymap_, keycode) == 0 || [&] {
+      const KeySym* syms = XkbKeySymsPtr(keymap_, keycode);
+      for (int i = 0; i < XkbKeyNumSyms(keymap_, keycode); ++i)
+        if (syms[i] != NoSymbol) return false;
+      return true;
+    }();
+    if (empty || borrowOrder_.contains(unsigned(keycode))) spareKeycodes_.append(unsigned(keycode));
+  }
+}
+
+uint32_t XTestKeyboardSynth::baseKeysym(unsigned keycode) const {
+  if (!keymap_ || int(keycode) < minKeycode_ || int(keycode) > maxKeycode_) return NoSymbol;
+  if (XkbKeyNumGroups(keymap_, keycode) == 0 || XkbKeyGroupsWidth(keymap_, keycode) == 0) return NoSymbol;
+  return uint32_t(XkbKeySymEntry(keymap_, keycode, 0, 0));
+}
+
+const QHash<uint32_t, XTestKeyboardSynth::KeyStroke>& XTestKeyboardSynth::keysOfGroup(int group) {
+  if (const auto found = keysByGroup_.constFind(group); found != keysByGroup_.cend()) return *found;
+  QHash<uint32_t, KeyStroke>& keys = keysByGroup_[group];
+  if (!keymap_) return keys;
+  // Unshifted levels first: a character on two keys goes out on the one that needs no Shift.
+  for (int level = 0; level < 2; ++level) {
+    for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
+      // Spare keycodes change under us while typing; borrowed_ knows what they carry.
+      if (spareKeycodes_.contains(unsigned(keycode))) continue;
+      const int groups = XkbKeyNumGroups(keymap_, keycode);
+      if (groups == 0) continue;
+      // A key with fewer groups brings the group into its range the way the server does.
+      int keyGroup = group;
+      if (keyGroup >= groups) {
+        const unsigned char info = XkbKeyGroupInfo(keymap_, keycode);
+        switch (XkbOutOfRangeGroupAction(info)) {
+          case XkbClampIntoRange:
+            keyGroup = groups - 1;
+            break;
+          case XkbRedirectIntoRange:
+            keyGroup = XkbOutOfRangeGroupNumber(info) < groups ? XkbOutOfRangeGroupNumber(info) : 0;
+            break;
+          default:
+            keyGroup = group % groups;
+            break;
+        }
+      }
+      const XkbKeyTypePtr type = XkbKeyKeyType(keymap_, keycode, keyGroup);
+      if (level >= std::min(int(type->num_levels), int(XkbKeyGroupWidth(keymap_, keycode, keyGroup)))) continue;
+      const auto keysym = uint32_t(XkbKeySymEntry(keymap_, keycode, level, keyGroup));
+      if (keysym == NoSymbol) continue;
+      bool shiftOnly = level == 0;
+      // The second level only where Shift alone reaches it.
+      for (int i = 0; i < type->map_count && !shiftOnly; ++i) {
+        const XkbKTMapEntryRec& entry = type->map[i];
+        shiftOnly = entry.active && entry.level == level && entry.mods.mask == ShiftMask;
+      }
+      if (shiftOnly) keys.insert(characterKeysym(keysym), KeyStroke{unsigned(keycode), level == 1});
+    }
+  }
+  return keys;
+}
+
+std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::keyInGroup(uint32_t keysym, int group) {
+  const QHash<uint32_t, KeyStroke>& keys = keysOfGroup(group);
+  if (const auto found = keys.constFind(characterKeysym(keysym)); found != keys.cend()) return *found;
+  return std::nullopt;
 }
 
 std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::strokeForKeysym(uint32_t keysym) {
-  // Only the first group's two levels: they need nothing but Shift.
-  for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
-    const int base = (keycode - minKeycode_) * keysymsPerKeycode_;
-    for (int level = 0; level < std::min(2, keysymsPerKeycode_); ++level) {
-      if (mapping_.value(base + level) == keysym) return KeyStroke{unsigned(keycode), level == 1};
-    }
+  // Only the group in force: the target reads every key in it, whichever group we found it in.
+  if (const auto stroke = keyInGroup(keysym, group_)) return stroke;
+  return borrowSpareKeycode(keysym);
+}
+
+std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::strokeForChord(uint32_t keysym) {
+  // The key a person presses for the chord: the one giving its letter now, else the one that
+  // carries it in another of their layouts (Ctrl+C on the C key with a Cyrillic group in force).
+  // Programs that take shortcuts by physical key ignore a chord on a borrowed keycode.
+  if (const auto stroke = keyInGroup(keysym, group_)) return stroke;
+  for (int group = 0; group < XkbNumKbdGroups; ++group) {
+    if (group == group_) continue;
+    if (const auto stroke = keyInGroup(keysym, group)) return stroke;
   }
+  return borrowSpareKeycode(keysym);
+}
+
+std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::borrowSpareKeycode(uint32_t keysym) {
   if (const auto found = borrowed_.constFind(keysym); found != borrowed_.constEnd()) {
     borrowOrder_.removeOne(*found);
     borrowOrder_.append(*found);
@@ -162,8 +267,10 @@ std::optional<XTestKeyboardSynth::KeyStroke> XTestKeyboardSynth::strokeForKeysym
       }
     }
   }
+  // Both levels of one group only: a key with a single group gives it in every group the person
+  // may have in force. No round trip: the server applies the change before the key events that
+  // follow it.
   KeySym syms[2] = {KeySym(keysym), KeySym(keysym)};
-  // No round trip: the server applies the change before the key events that follow it.
   XChangeKeyboardMapping(display_, int(keycode), 2, syms, 1);
   borrowed_.insert(keysym, keycode);
   borrowOrder_.append(keycode);
@@ -243,6 +350,11 @@ void XTestKeyboardSynth::drainEvents(const std::function<void(const XEvent&)>& e
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
+    if (xkbEventBase_ >= 0 && event.type == xkbEventBase_) {
+      const auto* xkb = reinterpret_cast<const XkbEvent*>(&event);
+      if (xkb->any.xkb_type == XkbStateNotify) group_ = xkb->state.group;
+      continue;
+    }
     XGenericEventCookie* cookie = &event.xcookie;
     if (cookie->type == GenericEvent && cookie->extension == xiOpcode_ && XGetEventData(display_, cookie)) {
       const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
@@ -268,8 +380,12 @@ void XTestKeyboardSynth::waitOnLoop(Millis duration) {
     scheduler_->spinFor(std::min(left, kWaitStep));
 }
 
-unsigned XTestKeyboardSynth::keycodeForKeysym(uint32_t keysym) {
-  return unsigned(XKeysymToKeycode(display_, KeySym(keysym)));
+unsigned XTestKeyboardSynth::modifierKeycode(uint32_t keysym) {
+  // A modifier key has the same symbol in every group; the first one that names it by its base.
+  for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode)
+    if (baseKeysym(unsigned(keycode)) == keysym) return unsigned(keycode);
+  if (const auto stroke = keyInGroup(keysym, group_)) return stroke->keycode;
+  return 0;
 }
 
 void XTestKeyboardSynth::fakeKey(unsigned keycode, bool down) {
@@ -336,7 +452,7 @@ QList<unsigned> XTestKeyboardSynth::releaseHeldModifiers() {
   for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
     if (!(keys[keycode / 8] & (1 << (keycode % 8)))) continue;
     if (heldByUs_.contains(unsigned(keycode))) continue;
-    if (!isModifierKeysym(mapping_.value((keycode - minKeycode_) * keysymsPerKeycode_))) continue;
+    if (!isModifierKeysym(baseKeysym(unsigned(keycode)))) continue;
     fakeKey(unsigned(keycode), false);
     released.append(unsigned(keycode));
   }
@@ -353,8 +469,7 @@ uint64_t XTestKeyboardSynth::heldModifiers() {
   XQueryKeymap(display_, keys);
   uint64_t flags = 0;
   for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
-    if (keys[keycode / 8] & (1 << (keycode % 8)))
-      flags |= flagForModifierKeysym(mapping_.value((keycode - minKeycode_) * keysymsPerKeycode_));
+    if (keys[keycode / 8] & (1 << (keycode % 8))) flags |= flagForModifierKeysym(baseKeysym(unsigned(keycode)));
   }
   return flags;
 }
@@ -392,7 +507,7 @@ bool XTestKeyboardSynth::typeText(const QString& text) {
   hostIgnoresPings_ = false;
   watchKeys(true);
   const QList<unsigned> held = releaseHeldModifiers();
-  const unsigned shiftKeycode = keycodeForKeysym(XK_Shift_L);
+  const unsigned shiftKeycode = modifierKeycode(XK_Shift_L);
   for (qsizetype i = 0; i < text.size(); ++i) {
     char32_t cp = text[i].unicode();
     if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -437,7 +552,7 @@ bool XTestKeyboardSynth::postEvent(const Event& event) {
     chord = X11KeyTranslation::translate(event.keyCode, event.flags, frontChords());
   // No chord at all: a copy to a terminal that has none.
   if (!chord) return false;
-  const auto stroke = strokeForKeysym(chord->keysym);
+  const auto stroke = strokeForChord(chord->keysym);
   if (!stroke) return false;
 
   if (!event.keyDown) {
@@ -453,7 +568,7 @@ bool XTestKeyboardSynth::postEvent(const Event& event) {
   QList<unsigned> modifiers;
   auto addModifier = [&](bool wanted, uint32_t keysym) {
     if (!wanted) return;
-    if (const unsigned keycode = keycodeForKeysym(keysym)) modifiers.append(keycode);
+    if (const unsigned keycode = modifierKeycode(keysym)) modifiers.append(keycode);
   };
   addModifier(chord->shift || stroke->shift, XK_Shift_L);
   addModifier(chord->control, XK_Control_L);

@@ -12,20 +12,26 @@
 
 typedef struct _XDisplay Display;
 typedef union _XEvent XEvent;
+struct _XkbDesc;
 
 namespace zq::platform {
 
 // Synthetic keyboard through the XTest extension, on a connection of its own.
+// - The person's keyboard layouts are honoured and their group is never changed: text is typed on
+//   the keys that give each character in the group in force (followed through the server's state
+//   notices), and the editing chords go out on the key that carries their letter in any group,
+//   as the person's own key press would, since many programs take shortcuts by physical key.
 // - Keys are translated by X11KeyTranslation; terminals (by the active window's WM_CLASS unless
 //   the owner supplies its own test) get Ctrl+Shift+C/V, the xterm family no copy keystroke and
 //   Shift+Insert to paste.
 // - Modifiers the person still holds are released around each synthetic key press, so a hot
 //   key's Shift does not turn Ctrl+V into Ctrl+Shift+V. Afterwards only what the person still
 //   holds is pressed again: a modifier they let go of meanwhile stays up.
-// - Text is typed code point by code point; a character the keymap lacks is typed by mapping it
-//   onto one of the spare keycodes in turn. A spare gets a new character only once the target had
-//   time to read its last one; that wait, like every wait here, serves the event loop. The spare
-//   keycodes go back to empty a while after the last use.
+// - Text is typed code point by code point; a character the group in force lacks is typed by
+//   mapping it onto one of the spare keycodes in turn (with one group only, so it gives that
+//   character whatever group is in force). A chord borrows a spare only when no key carries it. A spare gets a new
+//   character only once the target had time to read its last one; that wait, like every wait here, serves the event
+//   loop. The spare keycodes go back to empty a while after the last use.
 // - A key is never pressed again within kRepeatedKeyGap of its release: applications that read
 //   raw key events take such a press for the same one and drop a doubled letter.
 class XTestKeyboardSynth final : public KeyboardSynth {
@@ -77,8 +83,21 @@ class XTestKeyboardSynth final : public KeyboardSynth {
     bool shift = false;
   };
   void loadKeyboardMapping();
-  unsigned keycodeForKeysym(uint32_t keysym);
+  void freeKeyboardMapping();
+  // The keysym of a key's first level in its first group (what names a modifier key).
+  uint32_t baseKeysym(unsigned keycode) const;
+  // The keys that give a character (or other keysym) in `group`, without a modifier or with
+  // Shift, built once per keymap; spare keycodes are left out.
+  const QHash<uint32_t, KeyStroke>& keysOfGroup(int group);
+  // A key of the keymap that gives the keysym in `group`, without a modifier or with Shift.
+  std::optional<KeyStroke> keyInGroup(uint32_t keysym, int group);
+  // The key that types the keysym in the group in force, else a borrowed spare keycode.
   std::optional<KeyStroke> strokeForKeysym(uint32_t keysym);
+  // The key that carries the keysym in the group in force, else in any other group, else a
+  // borrowed spare keycode.
+  std::optional<KeyStroke> strokeForChord(uint32_t keysym);
+  std::optional<KeyStroke> borrowSpareKeycode(uint32_t keysym);
+  unsigned modifierKeycode(uint32_t keysym);
   QList<unsigned> releaseHeldModifiers();
   void pressAgain(const QList<unsigned>& keycodes);
   void fakeKey(unsigned keycode, bool down);
@@ -101,9 +120,11 @@ class XTestKeyboardSynth final : public KeyboardSynth {
   Display* display_ = nullptr;
   int minKeycode_ = 0;
   int maxKeycode_ = 0;
-  int keysymsPerKeycode_ = 0;
-  QList<uint32_t> mapping_;  // core keyboard mapping, keysymsPerKeycode_ entries per keycode
-  QList<unsigned> spareKeycodes_;
+  _XkbDesc* keymap_ = nullptr;                          // the server's keymap: key types and symbols of every group
+  int xkbEventBase_ = -1;                               // first event number of the keyboard extension; -1 without it
+  int group_ = 0;                                       // the person's group in force, from 0
+  QHash<int, QHash<uint32_t, KeyStroke>> keysByGroup_;  // keysOfGroup's tables, by group
+  QList<unsigned> spareKeycodes_;         // keycodes without any symbol of the person's, or borrowed by us
   QHash<uint32_t, unsigned> borrowed_;    // keysym -> spare keycode carrying it
   QList<unsigned> borrowOrder_;           // least recently borrowed first
   QSet<unsigned> heldByUs_;               // keys whose key-down we posted without a key-up yet

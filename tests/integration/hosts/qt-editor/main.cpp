@@ -1,11 +1,15 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
 //                     [--refuse TEXT] [--password-row label-first|label-after] [--key-log]
+//                     [--shortcuts-by-physical-key]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
 // With --refuse, the single-line field takes back every change that brings in TEXT.
 // With --password-row, a focusable frame holding a "Password:" label and a password field (the
 // label before or after it) comes first and has the focus instead.
 // With --key-log, every key press that reaches the window is printed ("key NAME MODIFIERS").
+// With --shortcuts-by-physical-key, Ctrl+A, Ctrl+C and Ctrl+V count only from the keys in those
+// letters' places on the keyboard, as browsers take their shortcuts whatever layout is active:
+// the same chord from any other key code is ignored.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFrame>
@@ -42,6 +46,37 @@ class KeyLog final : public QObject {
   }
 };
 
+// Takes Ctrl+A, Ctrl+C and Ctrl+V only from the keys where those letters sit (X key codes of the
+// evdev keymap, the same in every layout the tests use) and drops them from any other key code.
+class PhysicalKeyShortcuts final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier)) return false;
+    quint32 physical = 0;
+    switch (key->key()) {
+      case Qt::Key_A:
+        physical = kKeyA;
+        break;
+      case Qt::Key_C:
+        physical = kKeyC;
+        break;
+      case Qt::Key_V:
+        physical = kKeyV;
+        break;
+      default:
+        return false;
+    }
+    return key->nativeScanCode() != physical;
+  }
+
+ private:
+  static constexpr quint32 kKeyA = 38;
+  static constexpr quint32 kKeyC = 54;
+  static constexpr quint32 kKeyV = 55;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,9 +90,12 @@ int main(int argc, char** argv) {
   parser.addOption({"refuse", "text the single-line field refuses", "text"});
   parser.addOption({"password-row", "a focused row with a password field, label-first or label-after", "order"});
   parser.addOption({"key-log", "print every key press"});
+  parser.addOption({"shortcuts-by-physical-key", "copy, paste and select all only from their own keys"});
   parser.process(app);
   KeyLog keyLog;
   if (parser.isSet("key-log")) app.installEventFilter(&keyLog);
+  PhysicalKeyShortcuts physicalKeyShortcuts;
+  if (parser.isSet("shortcuts-by-physical-key")) app.installEventFilter(&physicalKeyShortcuts);
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("Qt test editor"));
