@@ -7,11 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/feedback/FeedbackMessageEditor.h"
+#include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/ui/GlassEffectView.h"
 #include "app/ui/StyledButton.h"
 #include "app/ui/SymbolImage.h"
@@ -107,16 +107,16 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
   tip_->setFont(SystemFont::ofSize(kTipPixelSize, QFont::Light));
   tip_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
   tip_->setFixedWidth(kFormWidth);
-  applyTipColour();
   form->addWidget(tip_);
 
   editorField_ = new EditorField(this);
   editorField_->setFixedSize(kFormWidth, kEditorHeight);
   auto* fieldLayout = new QVBoxLayout(editorField_);
-  fieldLayout->setContentsMargins(0, 0, 0, 0);
-  editor_ = makeFeedbackMessageEditor(editorField_);
+  // A thin rim of the field around the text takes clicks of its own (they give the focus back).
+  fieldLayout->setContentsMargins(kEditorFieldRim, kEditorFieldRim, kEditorFieldRim, kEditorFieldRim);
+  editor_ = makeFeedbackMessageEditor(*services_.submenus.scheduler, *services_.notifications, editorField_);
   fieldLayout->addWidget(editor_);
-  editor_->viewport()->installEventFilter(this);
+  editorField_->installEventFilter(this);
   form->addWidget(editorField_);
 
   auto* buttons = new QHBoxLayout;
@@ -150,6 +150,7 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
   HoverHelpStandIn::applyTooltipContainer(*this);
 
   setFixedWidth(kWidth);
+  applyPaletteColours();
   refreshCategoryButton();
 }
 
@@ -245,34 +246,20 @@ void SendFeedbackPanel::refreshCategoryButton() {
   }
 }
 
-void SendFeedbackPanel::applyTipColour() {
+void SendFeedbackPanel::applyPaletteColours() {
   QPalette tipPalette = tip_->palette();
   tipPalette.setColor(QPalette::WindowText, SystemColors::secondary().resolve(palette()));
   tip_->setPalette(tipPalette);
+  // The editor's style sheet keeps it from following palette changes: its text colour is given.
+  editor_->setTextColor(palette().color(QPalette::Text));
 }
 
 void SendFeedbackPanel::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::PaletteChange) applyTipColour();
+  if (event->type() == QEvent::PaletteChange) applyPaletteColours();
   QWidget::changeEvent(event);
 }
 
-void SendFeedbackPanel::raiseFocusToken() {
-  const int token = ++focusToken_;
-  std::weak_ptr<SendFeedbackPanel*> weak = self_;
-  auto apply = [weak, token] {
-    std::shared_ptr<SendFeedbackPanel*> self = weak.lock();
-    if (!self) return;
-    SendFeedbackPanel& panel = **self;
-    if (token == panel.seenFocusToken_) return;
-    panel.seenFocusToken_ = token;
-    panel.editor_->setFocus(Qt::OtherFocusReason);
-  };
-  if (services_.submenus.scheduler) {
-    services_.submenus.scheduler->async(apply);
-  } else {
-    apply();
-  }
-}
+void SendFeedbackPanel::raiseFocusToken() { editor_->setFocusToken(++focusToken_); }
 
 void SendFeedbackPanel::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -295,7 +282,7 @@ void SendFeedbackPanel::paintEvent(QPaintEvent*) {
 }
 
 bool SendFeedbackPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == editor_->viewport() && event->type() == QEvent::MouseButtonPress) {
+  if (watched == editorField_ && event->type() == QEvent::MouseButtonPress) {
     raiseFocusToken();
   } else if (watched == watchedMenuWindow_ && (event->type() == QEvent::Hide || event->type() == QEvent::Show)) {
     std::weak_ptr<SendFeedbackPanel*> weak = self_;

@@ -15,10 +15,13 @@
 
 class QAbstractButton;
 class QLabel;
-class QPlainTextEdit;
 
 namespace zq {
 
+namespace platform {
+class NotificationCenter;
+}
+class OnboardingPracticeTextView;
 class StyledButton;
 
 // The feedback form: the writing tip of the chosen category, the message editor, the category
@@ -35,7 +38,8 @@ class SendFeedbackPanel : public QWidget {
   // dismissing the shown guided tooltip (the manager decides whether one is shown), cancelling the
   // active tour and starting a new one.
   struct Services {
-    SubmenuServices submenus;
+    SubmenuServices submenus;  // its scheduler also serves the editor
+    platform::NotificationCenter* notifications = nullptr;
     UsageEventReporter events;
     std::function<void()> dismissTooltip;
     std::function<void()> cancelActiveChain;
@@ -51,6 +55,7 @@ class SendFeedbackPanel : public QWidget {
   static constexpr int kEditorHeight = 80;
   static constexpr qreal kEditorCornerRadius = 10;
   static constexpr qreal kEditorBorderWidth = 0.5;
+  static constexpr int kEditorFieldRim = 2;
   static constexpr qreal kCornerRadius = 10;
   static constexpr int kTipPixelSize = 12;
   static constexpr int kChevronPixelSize = 10;
@@ -70,8 +75,9 @@ class SendFeedbackPanel : public QWidget {
   QString message() const;
   // Whether the category menu is open (the category button shows as active meanwhile).
   bool isCategoryMenuOpen() const;
-  // Raised each time the form is shown and on every single click in the editor; the editor takes
-  // the keyboard focus on the next turn of the main queue whenever it sees a new value.
+  // Raised each time the form is shown and on every single click on the editor's field outside its
+  // text (a click in the text focuses it where it was clicked); the editor takes the keyboard
+  // focus on a later turn whenever it sees a new value.
   int focusToken() const { return focusToken_; }
 
   // The editor's rounded field, in the light or dark look of the palette.
@@ -87,7 +93,7 @@ class SendFeedbackPanel : public QWidget {
 
   // The pieces, for the window and for tests.
   QLabel* tip() const { return tip_; }
-  QPlainTextEdit* editor() const { return editor_; }
+  OnboardingPracticeTextView* editor() const { return editor_; }
   QWidget* editorField() const { return editorField_; }
   StyledButton* categoryButton() const { return categoryButton_; }
   StyledButton* sendButton() const { return sendButton_; }
@@ -106,7 +112,7 @@ class SendFeedbackPanel : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  void applyTipColour();
+  void applyPaletteColours();
   void sendEvent(const QString& event, const QString& control, const QString& controlType,
                  QMap<QString, QString> extras = {}) const;
   void categoryChanged(FeedbackCategory category);
@@ -120,13 +126,12 @@ class SendFeedbackPanel : public QWidget {
   FeedbackCategoryPicker picker_;
   QLabel* tip_ = nullptr;
   QWidget* editorField_ = nullptr;
-  QPlainTextEdit* editor_ = nullptr;
+  OnboardingPracticeTextView* editor_ = nullptr;
   StyledButton* categoryButton_ = nullptr;
   StyledButton* sendButton_ = nullptr;
   QAbstractButton* helpButton_ = nullptr;
   QPointer<QWidget> watchedMenuWindow_;
   int focusToken_ = 0;
-  int seenFocusToken_ = 0;
   std::shared_ptr<SendFeedbackPanel*> self_;
 };
 

@@ -31,6 +31,7 @@ SendFeedbackWindowController::SendFeedbackWindowController(FeedbackCategory init
   std::weak_ptr<SendFeedbackWindowController*> weak = self_;
   SendFeedbackPanel::Services panelServices{
       {services_.scheduler, services_.screens, services_.panels, services_.inputMonitor, services_.workspace},
+      services_.notifications,
       services_.events,
       services_.dismissTooltip,
       services_.cancelActiveChain,

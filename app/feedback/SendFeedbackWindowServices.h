@@ -9,6 +9,7 @@ namespace zq {
 
 namespace platform {
 class Scheduler;
+class NotificationCenter;
 class Screens;
 class Panels;
 class InputMonitor;
@@ -20,6 +21,8 @@ class BackendAPI;
 // What the send-feedback window works with: the composition root's adapters, fakes in tests.
 struct SendFeedbackWindowServices {
   platform::Scheduler* scheduler = nullptr;
+  // What the message editor listens to (guided tooltips and overlays showing and hiding).
+  platform::NotificationCenter* notifications = nullptr;
   platform::Screens* screens = nullptr;
   // For the category menu's panel.
   platform::Panels* panels = nullptr;

@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
     return MessagingShareService::availableDestinations(desktopEntries);
   };
   services.sendFeedbackWindow.scheduler = &scheduler;
+  services.sendFeedbackWindow.notifications = &notifications;
   services.sendFeedbackWindow.screens = &screens;
   services.sendFeedbackWindow.panels = &panels;
   services.sendFeedbackWindow.inputMonitor = &inputMonitor;

@@ -664,6 +664,8 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   const uint64_t generation = ++sendFeedbackWindowGeneration_;
   std::weak_ptr<AppDelegate*> weak = self_;
   SendFeedbackWindowServices services = services_.sendFeedbackWindow;
+  if (!services.scheduler) services.scheduler = services_.scheduler;
+  if (!services.notifications) services.notifications = services_.notifications;
   services.events = usageEvents_;
   // The window lives inside this delegate: the tooltip objects outlive it.
   services.dismissTooltip = [this] { tooltipManager_.dismiss(); };

@@ -70,6 +70,7 @@ struct FeedbackFixture {
   SendFeedbackWindowServices services() {
     SendFeedbackWindowServices s;
     s.scheduler = &platform.scheduler;
+    s.notifications = &platform.notifications;
     s.screens = &screens;
     s.panels = &panels;
     s.inputMonitor = &inputMonitor;

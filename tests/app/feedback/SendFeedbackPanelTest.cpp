@@ -12,6 +12,7 @@
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/feedback/SendFeedbackPanel.h"
+#include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/ui/StyledButton.h"
 #include "tests/app/feedback/FeedbackFixture.h"
 #include "tests/support/Screenshots.h"
@@ -39,6 +40,7 @@ class PanelTest : public ::testing::Test, public FeedbackFixture {
     panel = new SendFeedbackPanel(
         category,
         {{s.scheduler, s.screens, s.panels, s.inputMonitor, s.workspace},
+         s.notifications,
          s.events,
          s.dismissTooltip,
          s.cancelActiveChain,
@@ -214,7 +216,7 @@ TEST_F(PanelTest, CategoryButtonIsActiveWhileItsMenuIsOpen) {
   EXPECT_EQ(panel->category(), FeedbackCategory::bug);
 }
 
-TEST_F(PanelTest, EditorTakesTheFocusWhenShownAndOnEveryClick) {
+TEST_F(PanelTest, EditorTakesTheFocusWhenShownAndOnClicksOnItsField) {
   make();
   EXPECT_EQ(window->focusWidget(), panel->editor()) << "focused without a click";
   const int shownToken = panel->focusToken();
@@ -223,10 +225,20 @@ TEST_F(PanelTest, EditorTakesTheFocusWhenShownAndOnEveryClick) {
   other->show();
   other->setFocus();
   ASSERT_EQ(window->focusWidget(), other);
-  QTest::mouseClick(panel->editor()->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+  // A click on the field's rim, outside the text, gives the focus back on a later turn.
+  QTest::mouseClick(panel->editorField(), Qt::LeftButton, {}, QPoint(1, 40));
   EXPECT_EQ(panel->focusToken(), shownToken + 1);
   platform.scheduler.runPending();
   EXPECT_EQ(window->focusWidget(), panel->editor());
+
+  // A click in the text focuses it where the person clicked: the caret stays there.
+  panel->editor()->setPlainText(QStringLiteral("first line\nsecond line"));
+  other->setFocus();
+  QTest::mouseClick(panel->editor()->viewport(), Qt::LeftButton, {}, QPoint(12, 10));
+  platform.scheduler.runPending();
+  EXPECT_EQ(window->focusWidget(), panel->editor());
+  EXPECT_EQ(panel->focusToken(), shownToken + 1);
+  EXPECT_LT(panel->editor()->textCursor().position(), 10) << "not moved to the end";
 }
 
 TEST_F(PanelTest, PaletteSwitchRecoloursTheEditorField) {

@@ -22,6 +22,7 @@
 #include "app/feedback/SendFeedbackPanel.h"
 #include "app/feedback/SendFeedbackWindow.h"
 #include "app/feedback/SendFeedbackWindowController.h"
+#include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/ui/StyledButton.h"
 #include "platform/desktop/Panels.h"
 #include "platform/testing/FakeNetworkPath.h"

@@ -6,11 +6,13 @@
 #include "app/feedback/SendFeedbackPanel.h"
 #include "app/feedback/SendFeedbackWindow.h"
 #include "app/feedback/SendFeedbackWindowController.h"
+#include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/rewrite/SuggestionsWindowController.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtScreens.h"
 #include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/X11VirtualDesktops.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/QtScheduler.h"
 #include "platform/x11/X11Compositing.h"
 #include "platform/x11/X11InputMonitor.h"
@@ -70,6 +72,7 @@ TEST(FeedbackWindowX11, TakesTheKeyboardStaysAboveAndClosesThroughTheWindowManag
   ASSERT_FALSE(editorWindow.isEmpty());
 
   platform::QtScheduler scheduler;
+  platform::NotificationCenter notifications{scheduler};
   platform::QtScreens screens;
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
@@ -78,6 +81,7 @@ TEST(FeedbackWindowX11, TakesTheKeyboardStaysAboveAndClosesThroughTheWindowManag
   QStringList events;
   SendFeedbackWindowServices services;
   services.scheduler = &scheduler;
+  services.notifications = &notifications;
   services.screens = &screens;
   services.panels = &panels;
   services.inputMonitor = &monitor;
