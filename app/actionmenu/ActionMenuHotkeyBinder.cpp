@@ -13,7 +13,8 @@ const QString ActionMenuHotkeyBinder::kShortcutKeyUsedEvent = QStringLiteral("sh
 
 ActionMenuHotkeyBinder::ActionMenuHotkeyBinder(HotkeyConfigurationService& configuration, ActionMenuActions actions,
                                                Gates gates, Environment environment)
-    : context_(std::make_shared<const Context>(Context{std::move(actions), std::move(gates), std::move(environment)})),
+    : configuration_(configuration),
+      context_(std::make_shared<const Context>(Context{std::move(actions), std::move(gates), std::move(environment)})),
       hotkeys_(std::make_unique<GlobalHotkeyCenter>(
           *context_->environment.hotKeyBackend, *context_->environment.scheduler, *context_->environment.attention)),
       self_(std::make_shared<ActionMenuHotkeyBinder*>(this)) {
@@ -34,7 +35,20 @@ ActionMenuHotkeyBinder::ActionMenuHotkeyBinder(HotkeyConfigurationService& confi
 
 ActionMenuHotkeyBinder::~ActionMenuHotkeyBinder() { QObject::disconnect(cancellable_); }
 
+void ActionMenuHotkeyBinder::pause() {
+  if (paused_) return;
+  paused_ = true;
+  hotkeys_->unregisterAll();
+}
+
+void ActionMenuHotkeyBinder::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  rebindHotkeys(configuration_.shortcuts());
+}
+
 void ActionMenuHotkeyBinder::rebindHotkeys(const HotkeyConfigurationService::Table& table) {
+  if (paused_) return;
   hotkeys_->unregisterAll();
   registerHotkeys(HotkeyConfigurationService::sanitize(table).table);
 }

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "app/actionmenu/ActionMenuActions.h"
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/GlobalHotkeyCenter.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
-#include "app/actionmenu/ActionMenuActions.h"
 
 namespace zq::platform {
 class NotificationCenter;
@@ -51,6 +51,13 @@ class ActionMenuHotkeyBinder {
 
   GlobalHotkeyCenter& hotkeys() { return *hotkeys_; }
 
+  // Our own passive grabs take a registered combination before any window sees it, so a key
+  // recorder could never record it: pause() releases every hot key, and resume() registers the
+  // configuration's bindings again. Changes of the configuration while paused wait for resume().
+  void pause();
+  void resume();
+  bool isPaused() const { return paused_; }
+
  private:
   // What every handler captures: the table and gates as start-up gave them.
   struct Context {
@@ -66,9 +73,11 @@ class ActionMenuHotkeyBinder {
   static bool handleFastPolishPress(const Context& context, const KeyboardShortcut& shortcut);
   static void reportShortcutUsed(const Context& context, ActionType action, const KeyboardShortcut& shortcut);
 
+  HotkeyConfigurationService& configuration_;
   std::shared_ptr<const Context> context_;
   std::unique_ptr<GlobalHotkeyCenter> hotkeys_;
   QMetaObject::Connection cancellable_;
+  bool paused_ = false;
   // Deliveries queued on the main loop hold the binder weakly through this.
   std::shared_ptr<ActionMenuHotkeyBinder*> self_;
 };

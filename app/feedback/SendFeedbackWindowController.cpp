@@ -63,8 +63,8 @@ SendFeedbackWindowController::~SendFeedbackWindowController() {
 
 void SendFeedbackWindowController::show() {
   if (services_.activationPolicy) {
-    previousActivationPolicy_ = services_.activationPolicy->current();
-    services_.activationPolicy->set(platform::ActivationPolicy::Policy::regular);
+    previousActivationPolicy_ = services_.activationPolicy->activationPolicy();
+    services_.activationPolicy->setActivationPolicy(platform::ActivationPolicy::Policy::regular);
   }
   centre();
   window_->show();
@@ -114,7 +114,7 @@ void SendFeedbackWindowController::windowWillClose() {
   platform::ActivationPolicy* policy = services_.activationPolicy;
   const std::optional<platform::ActivationPolicy::Policy> previous = std::exchange(previousActivationPolicy_, {});
   if (const std::function<void()> onWindowClose = onWindowClose_) onWindowClose();
-  if (policy && previous) policy->set(*previous);
+  if (policy && previous) policy->setActivationPolicy(*previous);
 }
 
 }  // namespace zq

@@ -154,7 +154,6 @@ int main(int argc, char** argv) {
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
   platform::X11VirtualDesktops virtualDesktops;
-  platform::RecordedActivationPolicy activationPolicy;
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -207,6 +206,8 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
 
   AppDelegateServices services;
   services.statusMenu.statusItem = &statusItem;
@@ -230,7 +231,6 @@ int main(int argc, char** argv) {
   services.sendFeedbackWindow.panels = &panels;
   services.sendFeedbackWindow.inputMonitor = &inputMonitor;
   services.sendFeedbackWindow.workspace = &workspace;
-  services.sendFeedbackWindow.activationPolicy = &activationPolicy;
   services.sendFeedbackWindow.backend = [] { return &BackendAPI::shared(); };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
   services.hotKeyBackend = &hotKeys;
   services.attentionRequest = &attention;
   services.pasteboard = &pasteboard;
+  services.activationPolicy = &activationPolicy;
+  services.currentHostKey = [] { return AccessibilityService::shared().currentHostKey(); };
   services.undoManagerService = &UndoManagerService::shared();
   services.mainBundleIdentifier = bundleIdentifier;
   services.processIdentifier = QCoreApplication::applicationPid();

@@ -79,9 +79,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->closeMenu();
   });
   menuHandler_->undoManagerService = services_.undoManagerService;
+  SettingsWindowServices& windows = menuHandler_->settingsWindows;
+  windows.preferences = services_.preferences;
+  windows.notifications = services_.notifications;
+  windows.workspace = services_.workspace;
+  windows.activationPolicy = services_.activationPolicy;
+  windows.bundleIDConfiguration = services_.bundleIDConfiguration;
+  windows.hotkeyConfiguration = services_.hotkeyConfiguration;
+  windows.fileChooser = services_.configurationFileChooser;
+  windows.currentHostKey = services_.currentHostKey;
+  menuHandler_->hotkeyBinder = [weak]() -> ActionMenuHotkeyBinder* {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    return self ? (*self)->hotkeyBinder_.get() : nullptr;
+  };
 }
 
-AppDelegate::~AppDelegate() = default;
+// The settings windows go first: the shortcuts window hands the hot keys back when it goes.
+AppDelegate::~AppDelegate() { menuHandler_.reset(); }
 
 void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
   std::weak_ptr<AppDelegate*> weak = self_;
@@ -666,6 +680,7 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   SendFeedbackWindowServices services = services_.sendFeedbackWindow;
   if (!services.scheduler) services.scheduler = services_.scheduler;
   if (!services.notifications) services.notifications = services_.notifications;
+  if (!services.activationPolicy) services.activationPolicy = services_.activationPolicy;
   services.events = usageEvents_;
   // The window lives inside this delegate: the tooltip objects outlive it.
   services.dismissTooltip = [this] { tooltipManager_.dismiss(); };

@@ -23,7 +23,10 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class ActivationPolicy;
 }  // namespace platform
+class BundleIDConfigurationService;
+class ConfigurationFileChooser;
 class FocusLogger;
 class HotkeyConfigurationService;
 class UndoManagerService;
@@ -59,6 +62,14 @@ struct AppDelegateServices {
   // Runs once start-up has passed the single-instance check, so a second copy never builds the
   // shared services (which load files and log).
   std::function<void()> prepareSharedServices;
+
+  // The settings windows: the application's activation policy (null: one the shell keeps), the
+  // per-application configuration they edit (null: the shared one), where imports and exports
+  // go (null: the desktop's file dialogs) and the configuration key of the frontmost application.
+  platform::ActivationPolicy* activationPolicy = nullptr;
+  BundleIDConfigurationService* bundleIDConfiguration = nullptr;
+  ConfigurationFileChooser* configurationFileChooser = nullptr;
+  std::function<std::optional<QString>()> currentHostKey;
 
   // Per-application configuration.
   std::function<size_t()> configurationCount;

@@ -10,15 +10,25 @@ MenuHandler::MenuHandler(platform::Scheduler& scheduler, std::function<void()> c
 void MenuHandler::openBundleIDManagement() {
   closeStatusMenuAsync();
   if (!bundleIDManagementController_) {
-    bundleIDManagementController_ = std::make_unique<BundleIDManagementWindowControllerStandIn>();
+    bundleIDManagementController_ = std::make_unique<BundleIDManagementWindowController>(windowServices());
   }
   bundleIDManagementController_->show();
 }
 
 void MenuHandler::openHotkeySettings() {
   closeStatusMenuAsync();
-  if (!hotkeySettingsController_) hotkeySettingsController_ = std::make_unique<HotkeySettingsWindowControllerStandIn>();
+  if (!hotkeySettingsController_) {
+    hotkeySettingsController_ =
+        std::make_unique<HotkeySettingsWindowController>(windowServices(), hotkeyBinder ? hotkeyBinder() : nullptr);
+  }
   hotkeySettingsController_->show();
+}
+
+SettingsWindowServices MenuHandler::windowServices() {
+  SettingsWindowServices services = settingsWindows;
+  services.scheduler = &scheduler_;
+  if (!services.activationPolicy) services.activationPolicy = &ownActivationPolicy_;
+  return services;
 }
 
 void MenuHandler::closeStatusMenuAsync() {

@@ -3,8 +3,10 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/BundleIDManagementWindowControllerStandIn.h"
-#include "app/shell/HotkeySettingsWindowControllerStandIn.h"
+#include "app/settings/BundleIDManagementWindowController.h"
+#include "app/settings/HotkeySettingsWindowController.h"
+#include "app/settings/SettingsWindowServices.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 
 namespace zq {
 
@@ -12,6 +14,7 @@ namespace platform {
 class Scheduler;
 class StatusItem;
 }  // namespace platform
+class ActionMenuHotkeyBinder;
 class UndoManagerService;
 
 // The delegate's companion for the status menu: keeps the status item, opens the two settings
@@ -27,22 +30,30 @@ class MenuHandler {
   platform::StatusItem* statusItem = nullptr;
   // The record of replaced texts that tells whether anything can be undone.
   UndoManagerService* undoManagerService = nullptr;
+  // What the settings windows are built from (the scheduler is this handler's own), and the hot
+  // keys the keyboard-shortcuts window pauses while it records; both set by the delegate.
+  SettingsWindowServices settingsWindows;
+  std::function<ActionMenuHotkeyBinder*()> hotkeyBinder;
 
   void openBundleIDManagement();
   void openHotkeySettings();
   // Closes the status menu on the next turn of the main loop.
   void closeStatusMenuAsync();
 
-  BundleIDManagementWindowControllerStandIn* bundleIDManagementController() const {
+  BundleIDManagementWindowController* bundleIDManagementController() const {
     return bundleIDManagementController_.get();
   }
-  HotkeySettingsWindowControllerStandIn* hotkeySettingsController() const { return hotkeySettingsController_.get(); }
+  HotkeySettingsWindowController* hotkeySettingsController() const { return hotkeySettingsController_.get(); }
 
  private:
   platform::Scheduler& scheduler_;
+  SettingsWindowServices windowServices();
+
   std::function<void()> closeStatusMenu_;
-  std::unique_ptr<BundleIDManagementWindowControllerStandIn> bundleIDManagementController_;
-  std::unique_ptr<HotkeySettingsWindowControllerStandIn> hotkeySettingsController_;
+  // Used when the delegate was given no activation policy.
+  platform::RecordedActivationPolicy ownActivationPolicy_;
+  std::unique_ptr<BundleIDManagementWindowController> bundleIDManagementController_;
+  std::unique_ptr<HotkeySettingsWindowController> hotkeySettingsController_;
 };
 
 }  // namespace zq

@@ -4,11 +4,12 @@
 
 namespace zq::platform {
 
-// The Linux activation policy: only remembered. A tray application starts as an accessory.
+// The Linux activation policy: remembered, with no effect on the desktop. A tray application
+// starts as an accessory.
 class RecordedActivationPolicy final : public ActivationPolicy {
  public:
-  Policy current() const override { return policy_; }
-  void set(Policy policy) override { policy_ = policy; }
+  Policy activationPolicy() const override { return policy_; }
+  void setActivationPolicy(Policy policy) override { policy_ = policy; }
 
  private:
   Policy policy_ = Policy::accessory;

@@ -1,22 +1,27 @@
 #pragma once
 
-#include <QList>
+#include <vector>
 
 #include "platform/desktop/ActivationPolicy.h"
 
 namespace zq::platform::testing {
 
-// Keeps the policy and every change asked for, in order.
+// Remembers the policy like the Linux adapter and records every change asked for, in order.
 class FakeActivationPolicy final : public ActivationPolicy {
  public:
-  Policy current() const override { return policy; }
-  void set(Policy next) override {
-    policy = next;
-    changes << next;
+  explicit FakeActivationPolicy(Policy initial = Policy::accessory) : policy_(initial) {}
+
+  Policy activationPolicy() const override { return policy_; }
+  void setActivationPolicy(Policy policy) override {
+    policy_ = policy;
+    changes_.push_back(policy);
   }
 
-  Policy policy = Policy::accessory;
-  QList<Policy> changes;
+  const std::vector<Policy>& changes() const { return changes_; }
+
+ private:
+  Policy policy_;
+  std::vector<Policy> changes_;
 };
 
 }  // namespace zq::platform::testing

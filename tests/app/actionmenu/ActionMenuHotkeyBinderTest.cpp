@@ -169,3 +169,39 @@ TEST(ActionMenuHotkeyBinderTest, ReleaseOfPolishAlwaysTellsOnboardingAndFastPoli
 
 }  // namespace
 }  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST(ActionMenuHotkeyBinderTest, PauseReleasesTheHotKeysAndResumeRegistersTheBindingsOfThatMoment) {
+  BinderFixture f;
+  auto binder = f.make();
+  f.scheduler.runPending();
+  ASSERT_EQ(f.backend.active().size(), 2u);
+
+  binder->pause();
+  EXPECT_TRUE(binder->isPaused());
+  EXPECT_TRUE(f.backend.active().empty());
+  EXPECT_EQ(f.backend.press(7, kCmdShiftMask), std::nullopt) << "a paused combination reaches the focused window";
+
+  // A change while paused is not registered behind the recorder's back...
+  f.configuration.setShortcut(ActionType::nextRewrite, KeyboardShortcut{40, 0x120000, "K"});
+  f.scheduler.runPending();
+  EXPECT_TRUE(f.backend.active().empty());
+
+  // ...but is what resume registers.
+  binder->resume();
+  EXPECT_FALSE(binder->isPaused());
+  ASSERT_EQ(f.backend.active().size(), 2u);
+  EXPECT_EQ(f.backend.active()[0].keyCode, 40u);
+  EXPECT_EQ(f.backend.active()[1].keyCode, 8u);
+  EXPECT_EQ(f.backend.press(40, kCmdShiftMask), HotKeyBackend::kNoErr);
+  EXPECT_EQ(f.calls.filter("onNext").size(), 1);
+
+  // Resuming twice registers nothing twice.
+  binder->resume();
+  EXPECT_EQ(f.backend.active().size(), 2u);
+}
+
+}  // namespace
+}  // namespace zq

@@ -45,8 +45,8 @@ const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
 // The activation policy, written into the fixture's call log.
 struct LoggedPolicy final : platform::ActivationPolicy {
   explicit LoggedPolicy(QStringList& calls) : calls(calls) {}
-  Policy current() const override { return policy; }
-  void set(Policy next) override {
+  Policy activationPolicy() const override { return policy; }
+  void setActivationPolicy(Policy next) override {
     policy = next;
     calls << (next == Policy::regular ? QStringLiteral("policy regular") : QStringLiteral("policy accessory"));
   }

@@ -92,7 +92,7 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   for (const ShellFixture::Event& event : f.events) closeEvents += event.name == "send_feedback_window_close_pressed";
   EXPECT_EQ(closeEvents, 1);
   using Policy = platform::ActivationPolicy::Policy;
-  EXPECT_EQ(f.activationPolicy.changes, QList<Policy>({Policy::regular, Policy::accessory, Policy::regular}));
+  EXPECT_EQ(f.activationPolicy.changes(), std::vector<Policy>({Policy::regular, Policy::accessory, Policy::regular}));
 
   // Closing the window drops the controller.
   delegate.sendFeedbackWindowController()->close();

@@ -6,6 +6,8 @@
 #include <QMenu>
 
 #include "app/actionmenu/ActionMenuNotificationNames.h"
+#include "app/settings/BundleIDManagementWindow.h"
+#include "app/settings/HotkeySettingsView.h"
 #include "app/shell/StatusMenu.h"
 #include "tests/app/shell/ShellFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -112,8 +114,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
       {"hot-key settings", &AppDelegate::handleOpenHotkeySettings, "action_menu_open_hotkey_settings_pressed",
        menuProps(more, "open_hotkey_settings"),
        [](MenuActionsHarness& h) {
-         const auto* c = h.delegate->menuHandler().hotkeySettingsController();
-         return c ? c->showCount : 0;
+         return h.delegate->menuHandler().hotkeySettingsController() ? settingsWindowShows(h.f) : 0;
        }},
       {"privacy", &AppDelegate::handleOpenPrivacyPolicy, "action_menu_open_privacy_policy_pressed",
        menuProps(more, "open_privacy_policy"), opened("https://zenquill.example/privacy")},
@@ -127,8 +128,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
       {"strategies", &AppDelegate::handleOpenBundleIDManagement, "action_menu_open_bundleid_strategies_pressed",
        menuProps(dev, "open_bundleid_strategies"),
        [](MenuActionsHarness& h) {
-         const auto* c = h.delegate->menuHandler().bundleIDManagementController();
-         return c ? c->showCount : 0;
+         return h.delegate->menuHandler().bundleIDManagementController() ? settingsWindowShows(h.f) : 0;
        }},
       {"debug ax", &AppDelegate::handleDebugAX, "action_menu_debug_ax_pressed", menuProps(dev, "debug_ax"),
        calls("debugDump")},
@@ -393,10 +393,16 @@ std::vector<ClosureRow> closureRows() {
       {"debug ax", &ActionMenuActions::onDebugAX, "[ZQ-Mac][Action] Debug AX invoked", -1,
        [](MenuActionsHarness& h) { return int(h.f.calls.count("debugDump")); }, false},
       {"strategies", &ActionMenuActions::onOpenBundleIDManagement, "[ZQ-Mac][Action] Open BundleID Management invoked",
-       1, showCount([](MenuActionsHarness& h) { return h.delegate->menuHandler().bundleIDManagementController(); }),
+       1,
+       [](MenuActionsHarness& h) {
+         return h.delegate->menuHandler().bundleIDManagementController() ? settingsWindowShows(h.f) : 0;
+       },
        false},
       {"hot-key settings", &ActionMenuActions::onOpenHotkeySettings, "[ZQ-Mac][Action] Open Hotkey Settings invoked", 1,
-       showCount([](MenuActionsHarness& h) { return h.delegate->menuHandler().hotkeySettingsController(); }), false},
+       [](MenuActionsHarness& h) {
+         return h.delegate->menuHandler().hotkeySettingsController() ? settingsWindowShows(h.f) : 0;
+       },
+       false},
       {"feedback", &ActionMenuActions::onOpenSendFeedback, "[ZQ-Mac][Action] Open Send Feedback invoked", 0,
        [](MenuActionsHarness& h) {
          const auto* w = h.delegate->sendFeedbackWindowController();
@@ -469,14 +475,15 @@ TEST(ActionClosures, SettingsWindowsAreMadeOnceAndReused) {
   AppDelegate& delegate = h.start();
   delegate.actions()->onOpenHotkeySettings();
   delegate.actions()->onOpenBundleIDManagement();
-  const auto* hotkeys = delegate.menuHandler().hotkeySettingsController();
-  const auto* strategies = delegate.menuHandler().bundleIDManagementController();
+  auto* hotkeys = delegate.menuHandler().hotkeySettingsController();
+  auto* strategies = delegate.menuHandler().bundleIDManagementController();
   delegate.actions()->onOpenHotkeySettings();
   delegate.actions()->onOpenBundleIDManagement();
   EXPECT_EQ(delegate.menuHandler().hotkeySettingsController(), hotkeys);
   EXPECT_EQ(delegate.menuHandler().bundleIDManagementController(), strategies);
-  EXPECT_EQ(hotkeys->showCount, 2);
-  EXPECT_EQ(strategies->showCount, 2);
+  EXPECT_EQ(settingsWindowShows(h.f), 4);
+  EXPECT_TRUE(hotkeys->window().isVisible());
+  EXPECT_TRUE(strategies->window().isVisible());
 }
 
 TEST(ActionClosures, TheMenuClosingQueuedByTheHandlerDoesNothingOnceTheDelegateIsGone) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/preferences/BundleIDConfigurationService.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
@@ -48,10 +49,13 @@ struct ShellFixture {
   platform::testing::FakeScreens screens;
   platform::testing::FakePanels panels;
   platform::testing::FakeInputMonitor inputMonitor;
-  platform::testing::FakeActivationPolicy activationPolicy;
   UndoManagerService undo;
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
+  // What the settings windows edit and switch: a configuration file in a folder of the test's own.
+  QTemporaryDir configurationFolder;
+  std::unique_ptr<BundleIDConfigurationService> bundleConfiguration;
+  platform::testing::FakeActivationPolicy activationPolicy;
   QStringList calls;
   std::vector<Event> events;
   std::vector<std::pair<QString, std::optional<QString>>> recordedUsage;
@@ -87,7 +91,6 @@ struct ShellFixture {
     s.sendFeedbackWindow.panels = &panels;
     s.sendFeedbackWindow.inputMonitor = &inputMonitor;
     s.sendFeedbackWindow.workspace = &workspace;
-    s.sendFeedbackWindow.activationPolicy = &activationPolicy;
     s.undoManagerService = &undo;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;
@@ -105,6 +108,13 @@ struct ShellFixture {
     s.debugDumpFocusedElement = [this] { calls << QStringLiteral("debugDump"); };
     if (!hotkeyConfiguration) hotkeyConfiguration = std::make_unique<HotkeyConfigurationService>(platform.preferences);
     s.hotkeyConfiguration = hotkeyConfiguration.get();
+    if (!bundleConfiguration) {
+      bundleConfiguration = std::make_unique<BundleIDConfigurationService>(
+          platform.scheduler, platform.notifications, platform.preferences,
+          configurationFolder.filePath(BundleIDConfigurationService::kConfigFileName));
+    }
+    s.bundleIDConfiguration = bundleConfiguration.get();
+    s.activationPolicy = &activationPolicy;
     s.mainBundleIdentifier = kOwnBundleID;
     s.processIdentifier = kOwnPid;
     s.prepareSharedServices = [this] { calls << QStringLiteral("prepare"); };
@@ -164,6 +174,12 @@ struct ShellFixture {
 };
 
 using testsupport::StdoutCapture;
+
+// How many times a settings window was brought forward: each show switches to the regular policy.
+inline int settingsWindowShows(const ShellFixture& f) {
+  const auto& changes = f.activationPolicy.changes();
+  return int(std::count(changes.begin(), changes.end(), platform::ActivationPolicy::Policy::regular));
+}
 
 inline platform::RunningApplication app(qint64 pid, const QString& bundleID, const QString& name = QString()) {
   platform::RunningApplication a;

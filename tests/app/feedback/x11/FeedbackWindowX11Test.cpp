@@ -96,7 +96,7 @@ TEST(FeedbackWindowX11, TakesTheKeyboardStaysAboveAndClosesThroughTheWindowManag
   controller.show();
   const QString own = QString::number(controller.window().winId());
   ASSERT_TRUE(waitUntil([&] { return activeWindow() == own; }, kWait)) << "the window takes the focus";
-  EXPECT_EQ(policy.current(), platform::ActivationPolicy::Policy::regular);
+  EXPECT_EQ(policy.activationPolicy(), platform::ActivationPolicy::Policy::regular);
 
   // Typed keys land in the message editor, which has the focus without a click.
   settle();
@@ -121,7 +121,7 @@ TEST(FeedbackWindowX11, TakesTheKeyboardStaysAboveAndClosesThroughTheWindowManag
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(events.count(SendFeedbackWindowController::kCloseEvent), 1);
   EXPECT_FALSE(controller.window().isVisible());
-  EXPECT_EQ(policy.current(), platform::ActivationPolicy::Policy::accessory);
+  EXPECT_EQ(policy.activationPolicy(), platform::ActivationPolicy::Policy::accessory);
 }
 
 TEST(SuggestionsWindowX11, ShowsOnEveryDesktop) {
