@@ -1,29 +1,26 @@
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QUuid>
 
-#include "app/actionmenu/submenus/TooltipAnchorID.h"
+#include "app/tooltips/TooltipArrowEdge.h"
+#include "app/tooltips/TooltipContent.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {
 
-// One page of the feedback form's guided help: what it says and the control it points at.
-struct SendFeedbackHelpPage {
-  QUuid id;
-  QString title;
-  QString body;
-  TooltipAnchorID anchor = TooltipAnchorID::sendFeedbackSendButton;
-  bool operator==(const SendFeedbackHelpPage&) const = default;
-};
-
-// The guided tour the help button starts: its name, its pages in order (one chain step each) and
-// the delay before the first step shows.
+// The guided tour the form's help button starts, as the tour runner takes it: its name, one
+// content whose pages (each pointing at a control of the form) become one step each, and how the
+// steps show. The form has no substitute anchor: a page whose control cannot be found is skipped.
 struct SendFeedbackHelpChain {
   QString name;
-  QList<SendFeedbackHelpPage> pages;
-  platform::Millis startDelay{0};
+  TooltipContent content;
+  // Only the arrow edge of the missing substitute anchor.
+  TooltipArrowEdge fallbackArrowEdge = TooltipArrowEdge::leading;
+  // The first step shows at once; later ones after the tour's shortest step delay.
+  platform::Millis initialDelay{0};
+  platform::Millis stepDelay{50};
+  // The tooltips stay above the feedback window and move with it.
+  bool attachToParentWindow = true;
 };
 
 }  // namespace zq

@@ -12,6 +12,8 @@
 #include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/feedback/FeedbackMessageEditor.h"
 #include "app/onboarding/OnboardingPracticeTextView.h"
+#include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/GlassEffectView.h"
 #include "app/ui/StyledButton.h"
 #include "app/ui/SymbolImage.h"
@@ -144,10 +146,9 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
 
   helpButton_ = new HelpButton(this);
   connect(helpButton_, &QAbstractButton::clicked, this, [this] { pressHelp(); });
-  HoverHelpStandIn::applyHoverTooltip(*helpButton_, kHelpText, HoverHelpStandIn::Placement::below, std::nullopt,
-                                      std::nullopt, 0);
+  HoverTooltipModifier::apply(*helpButton_, kHelpText, HoverTooltipPlacement::below);
   HoverHelpStandIn::applyTooltipAnchor(*helpButton_, TooltipAnchorID::sendFeedbackHelpButton);
-  HoverHelpStandIn::applyTooltipContainer(*this);
+  TooltipContainerModifier::apply(*this);
 
   setFixedWidth(kWidth);
   applyPaletteColours();
@@ -170,8 +171,10 @@ DynamicColor SendFeedbackPanel::editorBorder() {
                       DynamicColor::rgb(255, 255, 255, kDarkBorderOpacity));
 }
 
-QList<SendFeedbackHelpPage> SendFeedbackPanel::helpPages() {
-  return {
+SendFeedbackHelpChain SendFeedbackPanel::helpChain() {
+  SendFeedbackHelpChain chain;
+  chain.name = kHelpChainName;
+  chain.content.pages = {
       {QUuid::createUuid(), QStringLiteral("Send Feedback"),
        QStringLiteral("Send your feedback to the founders to help us improve Zenquill."),
        TooltipAnchorID::sendFeedbackSendButton},
@@ -180,6 +183,8 @@ QList<SendFeedbackHelpPage> SendFeedbackPanel::helpPages() {
        QStringLiteral("Choose your feedback type to see relevent tips for writing your message."),
        TooltipAnchorID::sendFeedbackCategoryButton},
   };
+  chain.content.totalGlobalSteps = int(chain.content.pages.size());
+  return chain;
 }
 
 void SendFeedbackPanel::sendEvent(const QString& event, const QString& control, const QString& controlType,
@@ -197,7 +202,7 @@ void SendFeedbackPanel::pressHelp() {
   // Only the manager's own dismissal: it checks whether a tooltip is shown and clears its state.
   if (services_.dismissTooltip) services_.dismissTooltip();
   if (services_.cancelActiveChain) services_.cancelActiveChain();
-  if (services_.startChain) services_.startChain({kHelpChainName, helpPages(), kHelpChainStartDelay});
+  if (services_.startChain) services_.startChain(helpChain());
 }
 
 void SendFeedbackPanel::pressCategory() {

@@ -63,7 +63,6 @@ class SendFeedbackPanel : public QWidget {
   static constexpr int kHelpButtonSize = 16;
   static constexpr int kHelpPadding = 7;
   static constexpr qreal kSendCornerRadius = 5;
-  static constexpr platform::Millis kHelpChainStartDelay{50};
   static const QString kHelpChainName;  // "Send Feedback Flow"
   static const QString kHelpText;       // "Show what each button does"
 
@@ -101,8 +100,8 @@ class SendFeedbackPanel : public QWidget {
   SendFeedbackControllers& controllers() { return *controllers_; }
   const std::function<void()>& onClose() const { return onClose_; }
 
-  // The help tour's pages, each with a new identity.
-  static QList<SendFeedbackHelpPage> helpPages();
+  // The help tour: its two pages, each with a new identity.
+  static SendFeedbackHelpChain helpChain();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -13,6 +13,7 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
+#include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
@@ -27,6 +28,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
+#include "app/tooltips/HoverTooltipManager.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
   platform::X11VirtualDesktops virtualDesktops;
+  // The one hover-help bubble of every window.
+  HoverTooltipManager hoverTooltips(TooltipServices{&scheduler, &notifications, &screens, &panels});
+  HoverTooltipManager::setShared(&hoverTooltips);
   OverlayEngineServices overlayServices;
   overlayServices.scheduler = &scheduler;
   overlayServices.notifications = &notifications;
@@ -168,6 +173,8 @@ int main(int argc, char** argv) {
                                trackEvent, &screens, &panels, &workspace});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
+  // A review-window update hides any hover bubble.
+  overlayEngine.setHideHoverHelpHook([&hoverTooltips] { hoverTooltips.hide(); });
 
   // The rewrite pipeline: one request at a time from the hot key to the text written back.
   AppDelegate* delegateForOnboarding = nullptr;
@@ -209,7 +216,44 @@ int main(int argc, char** argv) {
   // Windows that want the application in front switch this; the desktop has no Dock to follow it.
   platform::RecordedActivationPolicy activationPolicy;
 
+  // The polish button beside fresh drag-selections; the delegate starts it.
+  PolishPopoverServices popoverServices;
+  popoverServices.scheduler = &scheduler;
+  popoverServices.preferences = &preferences;
+  popoverServices.workspace = &workspace;
+  popoverServices.screens = &screens;
+  popoverServices.panels = &panels;
+  popoverServices.inputMonitor = &inputMonitor;
+  popoverServices.keyboard = &keyboardSynth;
+  popoverServices.accessibility = &accessibility;
+  popoverServices.mainBundleIdentifier = bundleIdentifier;
+  popoverServices.hotkeyConfiguration = [] { return &HotkeyConfigurationService::shared(); };
+  popoverServices.isRewriteInProgress = [&rewriteController] { return rewriteController.isRewriteInProgress(); };
+  popoverServices.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
+  popoverServices.isOnboardingActive = [&delegateForOnboarding] {
+    return delegateForOnboarding && delegateForOnboarding->onboardingManager().isActive;
+  };
+  popoverServices.isHostileCaptureInProgress = [&accessibilityService] {
+    const CaptureActivationContextRef& context = accessibilityService.currentCaptureContext();
+    return context && context->classification.isHostile();
+  };
+  popoverServices.captureSelectionAXOnly = [&captureCascade] { return captureCascade.captureSelectionAXOnly(); };
+  popoverServices.captureSelectionByClipboard = [&clipboardCapture] {
+    return clipboardCapture.captureSelectionByClipboard();
+  };
+  popoverServices.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
+                                                        bool useExistingClipboard) {
+    rewriteController.triggerRewrite(autoReplace, allowClipboard, forceClipboard, useExistingClipboard);
+  };
+  popoverServices.trackEvent = trackEvent;
+  popoverServices.resolvedBundleID = [] { return DesiredWritingTraitStore::shared().resolvedBundleID(); };
+  popoverServices.bundleDisplayName = [](const QString& id) {
+    return DesiredWritingTraitStore::shared().bundleDisplayName(id);
+  };
+  auto polishPopover = std::make_shared<PolishPopoverManager>(std::move(popoverServices));
+
   AppDelegateServices services;
+  services.polishPopover = polishPopover;
   services.statusMenu.statusItem = &statusItem;
   services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
   services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };
@@ -282,6 +326,8 @@ int main(int argc, char** argv) {
   };
   services.debugDumpFocusedElement = [&accessibilityService] { accessibilityService.debugDumpFocusedElement(); };
   services.statusMenu.screens = &screens;
+  services.screens = &screens;
+  services.panels = &panels;
   services.statusItemAnchor = [&statusItem, &screens]() -> std::optional<StatusItemAnchor> {
     const std::optional<QRect> geometry = statusItem.iconGeometry();
     if (!geometry) return std::nullopt;
@@ -321,6 +367,7 @@ int main(int argc, char** argv) {
   LocalRewriteStore::stopShared();
   RewriteController::setShared(nullptr);
   OverlayEngine::setShared(nullptr);
+  HoverTooltipManager::setShared(nullptr);
   TextWriter::setShared(nullptr);
   WriteGuard::setShared(nullptr);
   CaptureCascade::setShared(nullptr);

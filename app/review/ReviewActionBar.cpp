@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 
-#include "app/review/HoverHelp.h"
 #include "app/ui/ProminentButtonStyle.h"
 #include "app/ui/StyledButton.h"
 #include "app/ui/SubtleButtonStyle.h"

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/review/HoverHelp.h"
+#include "app/tooltips/HoverTooltipModifier.h"
 #include "app/ui/IconButton.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/SystemFont.h"
@@ -67,7 +67,7 @@ void ReviewTitleRow::setState(const State& state) {
     button->setSymbol(tool.symbol);
     button->setActive(tool.active);
     button->setIsDisabled(tool.disabled);
-    HoverHelp::set(button, tool.help);
+    if (!tool.help.isEmpty()) HoverTooltipModifier::apply(*button, tool.help);
   }
 }
 

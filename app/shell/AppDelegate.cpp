@@ -63,14 +63,18 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
       usageEvents_(services_.trackEvent, services_.resolvedBundleID, services_.bundleDisplayName),
+      polishPopoverManager_(services_.polishPopover),
       self_(std::make_shared<AppDelegate*>(this)) {
-  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace);
+  Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace &&
+           services_.screens && services_.panels);
+  tooltipManager_ = std::make_unique<TooltipManager>(
+      TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
-  collaborators.tooltipManager = &tooltipManager_;
+  collaborators.tooltipManager = tooltipManager_.get();
   collaborators.tooltipChainManager = &tooltipChainManager_;
   collaborators.tooltipAnchors = &tooltipAnchors_;
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
@@ -132,7 +136,7 @@ void AppDelegate::performStartup() {
   setupStatusItem();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
-  polishPopoverManager_->start(kPolishPopoverInterval);
+  if (polishPopoverManager_) polishPopoverManager_->start(kPolishPopoverInterval);
   registerNotificationObservers();
   scheduleLaunchFollowUp();
   if (services_.trackEvent) {
@@ -214,7 +218,7 @@ void AppDelegate::fillActionTable() {
   // The popover manager is shared: the snooze clears even when the delegate has gone.
   table.onClearPolishPopoverSnooze = [weak = Weak(self_), withDelegate, popover = polishPopoverManager_]() {
     logLine("[ZQ-Mac][Action] Clear polish popover snooze");
-    popover->clearSnooze();
+    if (popover) popover->clearSnooze();
     withDelegate(weak, [](AppDelegate& d) { d.closeMenu(); });
   };
   actions_ = std::move(table);
@@ -683,10 +687,10 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   if (!services.activationPolicy) services.activationPolicy = services_.activationPolicy;
   services.events = usageEvents_;
   // The window lives inside this delegate: the tooltip objects outlive it.
-  services.dismissTooltip = [this] { tooltipManager_.dismiss(); };
+  services.dismissTooltip = [this] { tooltipManager_->dismiss(); };
   services.cancelActiveChain = [this] { tooltipChainManager_.cancelActiveChain(); };
   services.startChain = [this](const SendFeedbackHelpChain& chain) {
-    tooltipChainManager_.startChain(chain.name, int(chain.pages.size()));
+    tooltipChainManager_.startChain(chain.name, int(chain.content.pages.size()));
   };
   // Dropped on a later turn (the controller must not be destroyed inside its own close), and only
   // when it is still the current one.

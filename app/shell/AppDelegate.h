@@ -15,18 +15,18 @@
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/backend/UsageEventReporter.h"
 #include "app/feedback/SendFeedbackWindowController.h"
+#include "app/popover/PolishPopoverControl.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
-#include "app/shell/PolishPopoverManagerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
 #include "app/tooltips/TooltipFlow.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
 #include "platform/x11/RunningApplication.h"
@@ -149,14 +149,13 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
-  TooltipManagerStandIn& tooltipManager() { return tooltipManager_; }
+  TooltipManager& tooltipManager() { return *tooltipManager_; }
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
-  PolishPopoverManagerStandIn& polishPopoverManager() { return *polishPopoverManager_; }
   // Both outlive the delegate, as the shared managers they stand in for do.
   std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
-  std::shared_ptr<PolishPopoverManagerStandIn> sharedPolishPopoverManager() const { return polishPopoverManager_; }
+  std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
   // The tours asked for so far; the tour runner shows them.
   const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
@@ -190,7 +189,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
 
   AppDelegateServices services_;
 
-  TooltipManagerStandIn tooltipManager_;
+  std::unique_ptr<TooltipManager> tooltipManager_;
   TooltipChainManagerStandIn tooltipChainManager_;
   TooltipAnchorRegistryStandIn tooltipAnchors_;
   std::unique_ptr<StatusMenuController> statusMenu_;
@@ -207,7 +206,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   bool isTerminationFlushInProgress_ = false;
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
 
-  std::shared_ptr<PolishPopoverManagerStandIn> polishPopoverManager_ = std::make_shared<PolishPopoverManagerStandIn>();
+  // The polish button's watcher, from the composition root; none: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopoverManager_;
 
   // The observers stay for the life of the delegate, which is the life of the process.
   std::vector<platform::NotificationCenter::Token> observerTokens_;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QCoroTask>
@@ -23,11 +24,14 @@ class Workspace;
 class HotKeyBackend;
 class AttentionRequest;
 class Pasteboard;
+class Screens;
+class Panels;
 class ActivationPolicy;
 }  // namespace platform
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
 class FocusLogger;
+class PolishPopoverControl;
 class HotkeyConfigurationService;
 class UndoManagerService;
 
@@ -48,6 +52,10 @@ struct AppDelegateServices {
   platform::Pasteboard* pasteboard = nullptr;
   // The texts replaced by applied rewrites (whether a rewrite can be undone); null: none.
   UndoManagerService* undoManagerService = nullptr;
+
+  // The screens and the floating panels guided tooltips are placed on and shown in; both required.
+  platform::Screens* screens = nullptr;
+  platform::Panels* panels = nullptr;
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;
@@ -70,6 +78,10 @@ struct AppDelegateServices {
   BundleIDConfigurationService* bundleIDConfiguration = nullptr;
   ConfigurationFileChooser* configurationFileChooser = nullptr;
   std::function<std::optional<QString>()> currentHostKey;
+
+  // The polish button's watcher, shared with the status menu's clear-snooze action (which works
+  // even once the delegate is gone); null: nothing watches.
+  std::shared_ptr<PolishPopoverControl> polishPopover;
 
   // Per-application configuration.
   std::function<size_t()> configurationCount;

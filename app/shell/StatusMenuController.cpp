@@ -11,7 +11,7 @@
 #include "app/shell/StatusMenu.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/StatusItem.h"
 #include "platform/foundation/LogLine.h"
@@ -181,10 +181,9 @@ void StatusMenuController::dismissAllSubmenus() {
   if (developerToolsMenuItem_) developerToolsMenuItem_->setVisible(false);
   logLine("[ZQ-Mac] Action Menu closed — dismissing all submenus");
   collaborators_.notifications->post(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus);
-  // The manager's own dismissal closes the window and clears its flags; marking it as
-  // dismissing beforehand would make that dismissal return at once and leave it stuck.
-  TooltipManagerStandIn& tooltips = *collaborators_.tooltipManager;
-  if (tooltips.hasTooltipWindow && !tooltips.isDismissing) tooltips.dismiss();
+  // The manager's own dismissal closes the window and clears its state; nothing here may mark it
+  // as dismissing beforehand, or that dismissal would return at once and leave it stuck.
+  collaborators_.tooltipManager->dismiss();
   collaborators_.tooltipChainManager->cancelActiveChain();
   isMenuCleanupInProgress_ = false;
 }

@@ -22,7 +22,7 @@ class StatusMenu;
 class StatusMenuTarget;
 class TooltipAnchorRegistryStandIn;
 class TooltipChainManagerStandIn;
-class TooltipManagerStandIn;
+class TooltipManager;
 
 // The status item in the tray and its one menu: sets the item up, pops the menu at the icon on
 // every activation, rebuilds the menu at each opening, reveals "Developer Tools" on Super+F11
@@ -36,7 +36,7 @@ class StatusMenuController final : public QObject {
     platform::Preferences* preferences = nullptr;
     platform::Workspace* workspace = nullptr;
     platform::NotificationCenter* notifications = nullptr;
-    TooltipManagerStandIn* tooltipManager = nullptr;
+    TooltipManager* tooltipManager = nullptr;
     TooltipChainManagerStandIn* tooltipChainManager = nullptr;
     TooltipAnchorRegistryStandIn* tooltipAnchors = nullptr;
   };

@@ -24,6 +24,39 @@ struct KeyDown {
   QWindow* window = nullptr;  // our window that received it (local monitors only)
 };
 
+// The mouse events a monitor can ask for beyond the plain presses above, as bits of a mask.
+enum MouseEventKind : unsigned {
+  kMouseDown = 1,     // buttons 1 (left), 2 (middle) and 3 (right)
+  kMouseUp = 2,       // the same buttons let go
+  kMouseDragged = 4,  // the pointer moved while one of them is held
+  kMouseScroll = 8,   // wheel and touchpad scrolling (X buttons 4 to 7)
+};
+
+// One mouse event of the kinds above.
+struct MouseEvent {
+  MouseEventKind kind = kMouseDown;
+  int button = 1;             // 1 to 3, or 4 to 7 for scrolls; 0 for drags
+  QPointF position;           // Qt's global top-left space
+  QWindow* window = nullptr;  // our window that received it (local monitors only)
+};
+
+// What a monitor saw of the mouse buttons and of input in general, so that someone who looks only
+// now and then misses no press or release between two looks. Positions are where the pointer was
+// at that press or release, in Qt's global top-left space.
+struct ButtonRecord {
+  bool available = false;  // the monitor sees the buttons of every application
+  bool held = false;       // one of buttons 1 to 3 is down now
+  uint64_t presses = 0;    // of buttons 1 to 3, since the monitor started
+  uint64_t releases = 0;
+  QPointF lastPress;
+  QPointF lastRelease;
+  // Where the press that the last release ended was (a new press may have come since).
+  QPointF pressOfLastRelease;
+  // Every key and button event of any application (scrolls included): unchanged means nobody has
+  // typed, clicked or scrolled since.
+  uint64_t inputEvents = 0;
+};
+
 // Global and local mouse-down and key-down monitors. A global monitor sees presses delivered to
 // other applications (not those on our own windows) and only observes them; a local one sees
 // presses on our own windows and may swallow them. A monitor stays installed while its token
@@ -36,6 +69,9 @@ class InputMonitor {
   using LocalHandler = std::function<bool(const MouseDown&)>;
   using GlobalKeyHandler = std::function<void(const KeyDown&)>;
   using LocalKeyHandler = std::function<bool(const KeyDown&)>;
+  using GlobalMouseHandler = std::function<void(const MouseEvent&)>;
+  // Answers true to swallow the event.
+  using LocalMouseHandler = std::function<bool(const MouseEvent&)>;
 
   virtual ~InputMonitor() = default;
 
@@ -45,6 +81,11 @@ class InputMonitor {
   // Keys of the key table only; key repeats are presses too.
   [[nodiscard]] virtual Token addGlobalKeyDownMonitor(GlobalKeyHandler handler) = 0;
   [[nodiscard]] virtual Token addLocalKeyDownMonitor(LocalKeyHandler handler) = 0;
+  // Mouse events of the kinds in `kinds` (a mask of MouseEventKind bits).
+  [[nodiscard]] virtual Token addGlobalMouseMonitor(unsigned kinds, GlobalMouseHandler handler) = 0;
+  [[nodiscard]] virtual Token addLocalMouseMonitor(unsigned kinds, LocalMouseHandler handler) = 0;
+  // Read without asking the display server: the monitor keeps it up to date from its events.
+  virtual ButtonRecord buttonRecord() const = 0;
 };
 
 }  // namespace zq::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 
 class QWidget;
 
@@ -38,6 +39,11 @@ class Panels {
   // Rounded corners as a window mask where nothing composites translucent pixels; with
   // compositing the window paints its own rounded, translucent background and no mask is set.
   virtual void applyRoundedShape(QWidget& window, double radius) = 0;
+  // Keeps only `region` (window coordinates) of a window that paints a transparent margin around
+  // its content: with compositing the margin stays painted (shadows) and only input is cut, so
+  // clicks there reach the window below; without, the window's shape is cut to the region. An
+  // empty region restores the whole window. Call once the window has its size.
+  virtual void cutToRegion(QWidget& window, const QRegion& region) = 0;
 
   // What configure recorded; level 0 and behaviour 0 for a window that was never configured.
   static PanelStyle styleOf(const QWidget& window);

@@ -21,6 +21,7 @@ class QtPanels final : public Panels {
   void orderOut(QWidget& window) override;
   void setAlpha(QWidget& window, double alpha) override;
   void applyRoundedShape(QWidget& window, double radius) override;
+  void cutToRegion(QWidget& window, const QRegion& region) override;
 
  private:
   std::function<bool()> compositing_;

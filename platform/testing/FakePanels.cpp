@@ -43,6 +43,17 @@ void FakePanels::applyRoundedShape(QWidget& window, double /*radius*/) {
   calls << QStringLiteral("shape ") + window.objectName();
 }
 
+void FakePanels::cutToRegion(QWidget& window, const QRegion& region) {
+  cut_[&window] = region;
+  const QRect bounds = region.boundingRect();
+  calls << QStringLiteral("cut %1 %2,%3 %4x%5")
+               .arg(window.objectName())
+               .arg(bounds.x())
+               .arg(bounds.y())
+               .arg(bounds.width())
+               .arg(bounds.height());
+}
+
 bool FakePanels::isFront(const QWidget* window) const { return front_.value(window, false); }
 
 double FakePanels::alpha(const QWidget* window) const { return alpha_.value(window, 1.0); }

@@ -14,7 +14,7 @@ class FakePanels final : public Panels {
  public:
   bool compositing = false;
   // "configure <name>", "frame <name> x,y wxh", "front <name>", "out <name>", "alpha <name> a",
-  // "shape <name>" in call order; <name> is the window's object name.
+  // "shape <name>", "cut <name> x,y wxh" (the bounding rectangle) in call order; <name> is the window's object name.
   QStringList calls;
 
   bool hasCompositingManager() const override { return compositing; }
@@ -24,6 +24,9 @@ class FakePanels final : public Panels {
   void orderOut(QWidget& window) override;
   void setAlpha(QWidget& window, double alpha) override;
   void applyRoundedShape(QWidget& window, double radius) override;
+  void cutToRegion(QWidget& window, const QRegion& region) override;
+  // The region of the last cutToRegion call for the window (empty: none or restored).
+  QRegion cutRegion(const QWidget* window) const { return cut_.value(window); }
 
   // Whether the window was ordered front and not out since.
   bool isFront(const QWidget* window) const;
@@ -33,6 +36,7 @@ class FakePanels final : public Panels {
  private:
   QHash<const QWidget*, bool> front_;
   QHash<const QWidget*, double> alpha_;
+  QHash<const QWidget*, QRegion> cut_;
 };
 
 }  // namespace zq::platform::testing

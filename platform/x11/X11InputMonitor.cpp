@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include "platform/x11/VirtualKeyTable.h"
@@ -22,7 +23,10 @@ namespace zq::platform {
 namespace {
 
 constexpr int kLeftButton = 1;
+constexpr int kMiddleButton = 2;
 constexpr int kRightButton = 3;
+constexpr int kFirstScrollButton = 4;
+constexpr int kLastScrollButton = 7;
 
 // Whether the point lies on one of our own visible windows.
 bool overOwnWindow(QPointF position) {
@@ -83,14 +87,9 @@ X11InputMonitor::X11InputMonitor(QObject* parent) : QObject(parent) {
   int major = 2;
   int minor = 1;  // raw events reach every client only from 2.1 on
   if (XIQueryVersion(display_, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1)) return;
-  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  XISetMask(bits, XI_RawButtonPress);
-  XISetMask(bits, XI_RawKeyPress);
-  XISetMask(bits, XI_RawKeyRelease);
-  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
-  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
-  XFlush(display_);
   xiOpcode_ = opcode;
+  record_.available = true;
+  selectRawEvents();
   // Modifiers already held when we start are known only from the key state, once; from then on
   // they are followed from the raw events.
   char keys[32] = {};
@@ -130,6 +129,39 @@ InputMonitor::Token X11InputMonitor::addLocalKeyDownMonitor(LocalKeyHandler hand
   return token;
 }
 
+InputMonitor::Token X11InputMonitor::addGlobalMouseMonitor(unsigned kinds, GlobalMouseHandler handler) {
+  Token token = events_.addGlobal([kinds, handler = std::move(handler)](const MouseEvent& event) {
+    if (event.kind & kinds) handler(event);
+  });
+  selectRawEvents();
+  return token;
+}
+
+InputMonitor::Token X11InputMonitor::addLocalMouseMonitor(unsigned kinds, LocalMouseHandler handler) {
+  Token token = events_.addLocal([kinds, handler = std::move(handler)](const MouseEvent& event) {
+    return (event.kind & kinds) && handler(event);
+  });
+  updateFilter();
+  return token;
+}
+
+void X11InputMonitor::selectRawEvents() {
+  if (xiOpcode_ < 0) return;
+  const bool motion = heldButtons_ != 0 && events_.globalCount() > 0;
+  if (selected_ && motion == selectingMotion_) return;
+  selected_ = true;
+  selectingMotion_ = motion;
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawButtonPress);
+  XISetMask(bits, XI_RawButtonRelease);
+  XISetMask(bits, XI_RawKeyPress);
+  XISetMask(bits, XI_RawKeyRelease);
+  if (motion) XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof(bits)), bits};
+  XISelectEvents(display_, DefaultRootWindow(display_), &mask, 1);
+  XFlush(display_);
+}
+
 void X11InputMonitor::updateFilter() {
   if (!filtering_ && QCoreApplication::instance()) {
     QCoreApplication::instance()->installEventFilter(this);
@@ -153,14 +185,51 @@ void X11InputMonitor::drainEvents() {
     const int detail = static_cast<XIRawEvent*>(cookie->data)->detail;
     XFreeEventData(display_, cookie);
     if (type == XI_RawKeyPress || type == XI_RawKeyRelease) {
+      ++record_.inputEvents;
       rawKey(type == XI_RawKeyPress, unsigned(detail));
-      continue;
+    } else if (type == XI_RawButtonPress || type == XI_RawButtonRelease) {
+      ++record_.inputEvents;
+      rawButton(type == XI_RawButtonPress, detail);
+    } else if (type == XI_RawMotion) {
+      rawMotion();
     }
-    if (type != XI_RawButtonPress || (detail != kLeftButton && detail != kRightButton)) continue;
-    const QPointF position = QCursor::pos();
-    if (overOwnWindow(position)) continue;
-    mice_.dispatchGlobal(MouseDown{detail == kRightButton, position, nullptr});
   }
+}
+
+void X11InputMonitor::rawButton(bool press, int button) {
+  if (button >= kFirstScrollButton && button <= kLastScrollButton) {
+    // A wheel step is a press and a release: the press alone stands for it.
+    if (!press || events_.globalCount() == 0) return;
+    const QPointF position = QCursor::pos();
+    if (!overOwnWindow(position)) events_.dispatchGlobal(MouseEvent{kMouseScroll, button, position, nullptr});
+    return;
+  }
+  if (button < kLeftButton || button > kRightButton) return;
+  const QPointF position = QCursor::pos();
+  const unsigned bit = 1u << button;
+  if (press) {
+    heldButtons_ |= bit;
+    ++record_.presses;
+    record_.lastPress = position;
+  } else {
+    heldButtons_ &= ~bit;
+    ++record_.releases;
+    record_.lastRelease = position;
+    record_.pressOfLastRelease = record_.lastPress;
+  }
+  record_.held = heldButtons_ != 0;
+  selectRawEvents();
+  if (overOwnWindow(position)) return;
+  if (press && button != kMiddleButton) mice_.dispatchGlobal(MouseDown{button == kRightButton, position, nullptr});
+  if (events_.globalCount() > 0) {
+    events_.dispatchGlobal(MouseEvent{press ? kMouseDown : kMouseUp, button, position, nullptr});
+  }
+}
+
+void X11InputMonitor::rawMotion() {
+  if (heldButtons_ == 0 || events_.globalCount() == 0) return;
+  const QPointF position = QCursor::pos();
+  if (!overOwnWindow(position)) events_.dispatchGlobal(MouseEvent{kMouseDragged, 0, position, nullptr});
 }
 
 void X11InputMonitor::rawKey(bool press, unsigned keycode) {
@@ -195,7 +264,46 @@ uint64_t X11InputMonitor::heldModifierFlags() const {
   return flags;
 }
 
+bool X11InputMonitor::localMouseEvent(QWindow* window, QEvent* event) {
+  if (events_.localCount() == 0) return false;
+  MouseEvent mouse;
+  mouse.window = window;
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonRelease: {
+      auto* press = static_cast<QMouseEvent*>(event);
+      const bool down =
+          event->type() == QEvent::MouseButtonPress || event->type() == QEvent::NonClientAreaMouseButtonPress;
+      mouse.kind = down ? kMouseDown : kMouseUp;
+      mouse.button = press->button() == Qt::RightButton    ? kRightButton
+                     : press->button() == Qt::MiddleButton ? kMiddleButton
+                                                           : kLeftButton;
+      mouse.position = press->globalPosition();
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* move = static_cast<QMouseEvent*>(event);
+      if (move->buttons() == Qt::NoButton) return false;
+      mouse.kind = kMouseDragged;
+      mouse.button = 0;
+      mouse.position = move->globalPosition();
+      break;
+    }
+    case QEvent::Wheel:
+      mouse.kind = kMouseScroll;
+      mouse.button = kFirstScrollButton;
+      mouse.position = static_cast<QWheelEvent*>(event)->globalPosition();
+      break;
+    default:
+      return false;
+  }
+  return events_.dispatchLocal(mouse);
+}
+
 bool X11InputMonitor::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* window = qobject_cast<QWindow*>(watched); window && localMouseEvent(window, event)) return true;
   if (event->type() == QEvent::KeyPress) {
     // Like presses, each key reaches the filter for its QWindow and again for the focus widget.
     auto* window = qobject_cast<QWindow*>(watched);

@@ -135,6 +135,10 @@ fi
 "$B/app/main/zenquill" > "$H/app.log" 2>&1 &
 AP=$!
 wait_for 10 logged "Successfully registered Fast Polish hotkey" || fail "the hot keys were not registered"
+# A person who has seen onboarding gets the activity window at launch, in front; the test then puts
+# its editor in front, as the person would.
+wait_for 10 logged "Checking Onboarding Status" || fail "the launch follow-up did not run"
+wait_for 3 logged "App became active" || true
 EDITOR_WINDOW=$(xdotool search --onlyvisible --pid $EP --name "$EDITOR_TITLE" | head -1)
 [ -n "$EDITOR_WINDOW" ] || fail "no editor window"
 xdotool windowactivate --sync "$EDITOR_WINDOW" 2>/dev/null

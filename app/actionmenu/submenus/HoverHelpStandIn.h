@@ -1,40 +1,22 @@
 #pragma once
 
-#include <QString>
 #include <optional>
 
-#include "app/actionmenu/submenus/TooltipAnchorID.h"
+#include "app/tooltips/TooltipAnchorID.h"
 
 class QWidget;
-class QWindow;
 
 namespace zq {
 
-// Stands in for hover help and guided-tooltip anchors until they exist: records on the widget
-// what was asked, so tests (and later the real thing) can read it back. Main thread only.
+// Stands in for guided-tooltip anchors until the tours exist: records on the widget which anchor
+// it is, so tests (and later the real registry) can read it back. Main thread only.
 class HoverHelpStandIn {
  public:
   HoverHelpStandIn() = delete;
 
-  enum class Placement { above, below, left, right, automatic };
-
-  // A hover bubble with the text on the given side.
-  static void applyHoverTooltip(QWidget& widget, const QString& text, Placement placement,
-                                std::optional<double> bubblePadding, std::optional<double> maxWidth,
-                                double hoverDelaySeconds);
-  static std::optional<QString> hoverTooltipText(const QWidget& widget);
-  // Bubbles inside stay within this widget.
-  static void applyTooltipContainer(QWidget& widget);
-  static bool isTooltipContainer(const QWidget& widget);
   // The widget is a guided-tooltip anchor.
   static void applyTooltipAnchor(QWidget& widget, TooltipAnchorID anchor);
   static std::optional<TooltipAnchorID> tooltipAnchor(const QWidget& widget);
-  // Hides the bubble shown, if any.
-  static void hide();
-  static int hideCount();
-  // Guided tooltips and hover bubbles are windows of their own; tests mark one.
-  static void markTooltipWindow(QWidget& window);
-  static bool isTooltipWindow(const QWindow* window);
 };
 
 }  // namespace zq

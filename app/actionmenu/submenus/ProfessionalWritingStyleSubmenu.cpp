@@ -1,8 +1,9 @@
 #include "app/actionmenu/submenus/ProfessionalWritingStyleSubmenu.h"
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
+#include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/HoverTooltipModifier.h"
 #include "platform/foundation/LogLine.h"
 
 namespace zq {
@@ -45,8 +46,7 @@ QList<MenuRow*> ProfessionalWritingStyleSubmenu::makeRows() {
     const QString id = profession.id;
     row->onActivate = [this, id] { selectProfession(id); };
     if (const std::optional<QString> tooltip = SubmenuRules::professionTooltipText(profession)) {
-      HoverHelpStandIn::applyHoverTooltip(*row, *tooltip, HoverHelpStandIn::Placement::right, std::nullopt,
-                                          host_.tooltipMaxWidth, 0);
+      HoverTooltipModifier::apply(*row, *tooltip, HoverTooltipPlacement::right, std::nullopt, host_.tooltipMaxWidth);
     }
     rows << row;
   }
@@ -93,7 +93,7 @@ void ProfessionalWritingStyleSubmenu::selectProfession(const QString& profession
 void ProfessionalWritingStyleSubmenu::handleSuggest() {
   send(QStringLiteral("action_menu_add_profession_style_pressed"),
        {{"category", "feature"}, {"control", "profession_add_style"}, {"control_type", "submenu_item"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onAddStyle) actions_.onAddStyle();
   if (actions_.onClose) actions_.onClose();
 }
@@ -101,7 +101,7 @@ void ProfessionalWritingStyleSubmenu::handleSuggest() {
 void ProfessionalWritingStyleSubmenu::handleSaveAndRefresh() {
   send(QStringLiteral("action_menu_profession_save_and_refresh_pressed"),
        {{"control", "profession_save_refresh"}, {"control_type", "button"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onSave) actions_.onSave();
   if (actions_.onRefresh) actions_.onRefresh();
   if (actions_.onClose) actions_.onClose();
@@ -110,7 +110,7 @@ void ProfessionalWritingStyleSubmenu::handleSaveAndRefresh() {
 void ProfessionalWritingStyleSubmenu::handleClose() {
   send(QStringLiteral("action_menu_profession_done_pressed"),
        {{"control", "profession_done"}, {"control_type", "button"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onClose) actions_.onClose();
 }
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "app/actionmenu/submenus/TooltipAnchorID.h"
 #include "app/preferences/DesiredWritingProfession.h"
 #include "app/preferences/DesiredWritingTrait.h"
+#include "app/tooltips/TooltipAnchorID.h"
 
 namespace zq {
 

@@ -8,8 +8,8 @@
 #include <QWindow>
 #include <cmath>
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/SubmenuPanel.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "platform/desktop/Panels.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/x11/Workspace.h"
@@ -299,7 +299,7 @@ bool SubmenuWindowController::handleLocalMouseDown(const platform::MouseDown& pr
     scheduleDismiss();
     return true;
   }
-  if (HoverHelpStandIn::isTooltipWindow(press.window)) return false;
+  if (TooltipWindow::isTooltipWindow(press.window)) return false;
   for (QWindow* up = press.window; up; up = up->transientParent()) {
     if (up == panel) return false;
   }
@@ -329,7 +329,7 @@ void SubmenuWindowController::dismissIfMouseOutside() {
   if (isPointInWindowTree(window_, pointer)) return;
   // A guided tooltip on screen under the pointer keeps the menu; a hidden one does not.
   for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top->isVisible() && HoverHelpStandIn::isTooltipWindow(top->windowHandle()) &&
+    if (top->isVisible() && TooltipWindow::isTooltipWindow(top->windowHandle()) &&
         platform::frameContains(frameOf(*top), pointer)) {
       return;
     }

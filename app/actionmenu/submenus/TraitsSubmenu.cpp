@@ -3,6 +3,8 @@
 #include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
+#include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/HoverTooltipModifier.h"
 
 namespace zq {
 
@@ -43,8 +45,8 @@ QList<MenuRow*> TraitsSubmenu::makeRows() {
     if (const std::optional<TooltipAnchorID> anchor = SubmenuRules::traitAnchor(id)) {
       HoverHelpStandIn::applyTooltipAnchor(*row, *anchor);
     }
-    HoverHelpStandIn::applyHoverTooltip(*row, SubmenuRules::traitTooltipText(trait), HoverHelpStandIn::Placement::right,
-                                        std::nullopt, host_.tooltipMaxWidth, 0);
+    HoverTooltipModifier::apply(*row, SubmenuRules::traitTooltipText(trait), HoverTooltipPlacement::right, std::nullopt,
+                                host_.tooltipMaxWidth);
     rows << row;
   }
   for (MenuRow* row : rows) {
@@ -86,21 +88,21 @@ void TraitsSubmenu::toggleTrait(const QString& traitID, bool on) {
 void TraitsSubmenu::handleSuggest() {
   send(QStringLiteral("action_menu_suggest_trait_pressed"),
        {{"category", "feature"}, {"control", "suggest_trait"}, {"control_type", "submenu_item"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onSuggestTrait) actions_.onSuggestTrait();
 }
 
 void TraitsSubmenu::handleSaveAndRefresh() {
   send(QStringLiteral("action_menu_traits_save_and_refresh_pressed"),
        {{"control", "traits_save_refresh"}, {"control_type", "button"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onRefresh) actions_.onRefresh();
   if (actions_.onClose) actions_.onClose();
 }
 
 void TraitsSubmenu::handleClose() {
   send(QStringLiteral("action_menu_traits_done_pressed"), {{"control", "traits_done"}, {"control_type", "button"}});
-  HoverHelpStandIn::hide();
+  HoverTooltipManager::hideShared();
   if (actions_.onClose) actions_.onClose();
 }
 

@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/ResetButton.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
 #include "app/actionmenu/submenus/SubmenuScrollableOptions.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/StyledButton.h"
 #include "app/ui/SystemColors.h"
 #include "app/ui/SystemFont.h"
@@ -45,7 +45,7 @@ void WritingSubmenu::build() {
   stack_ = new QVBoxLayout(this);
   stack_->setContentsMargins(0, kStackPadding, 0, kStackPadding);
   stack_->setSpacing(0);
-  HoverHelpStandIn::applyTooltipContainer(*this);
+  TooltipContainerModifier::apply(*this);
 
   header_ = new QWidget(this);
   auto* headerRow = new QHBoxLayout(header_);

@@ -13,7 +13,7 @@
 #include "app/feedback/SendFeedbackHelpChain.h"
 #include "app/feedback/SendFeedbackWindowServices.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
+#include "app/tooltips/TooltipManager.h"
 #include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
@@ -25,7 +25,8 @@
 namespace zq::feedbacktest {
 
 // The form's and the window's neighbours as fakes on virtual time: usage events recorded with the
-// host the workspace has in front, the tooltip and tour managers' stand-ins, one 1280 × 800 screen.
+// host the workspace has in front, the real guided-tooltip manager beside the tour manager's
+// stand-in, one 1280 × 800 screen.
 struct FeedbackFixture {
   struct Event {
     QString name;
@@ -67,6 +68,16 @@ struct FeedbackFixture {
         });
   }
 
+  // Shows a one-page guided tooltip centred on the screen; answers whether it is on screen.
+  bool showTooltip() {
+    TooltipContent content;
+    content.pages = {
+        TooltipPage{QUuid::createUuid(), QStringLiteral("Tip"), QStringLiteral("A guided tooltip."), std::nullopt}};
+    tooltips.show(content, TooltipArrowEdge::leading, TooltipAnchorTarget(), false, true, {}, {},
+                  [this] { ++tooltipDismissals; });
+    return tooltips.isPresented();
+  }
+
   SendFeedbackWindowServices services() {
     SendFeedbackWindowServices s;
     s.scheduler = &platform.scheduler;
@@ -88,7 +99,7 @@ struct FeedbackFixture {
     s.startChain = [this](const SendFeedbackHelpChain& chain) {
       calls << QStringLiteral("startChain ") + chain.name;
       started.push_back(chain);
-      chains.startChain(chain.name, int(chain.pages.size()));
+      chains.startChain(chain.name, int(chain.content.pages.size()));
     };
     return s;
   }
@@ -105,7 +116,8 @@ struct FeedbackFixture {
   platform::testing::FakeInputMonitor inputMonitor;
   platform::testing::FakeWorkspace workspace;
   platform::testing::FakeActivationPolicy activationPolicy;
-  TooltipManagerStandIn tooltips;
+  TooltipManager tooltips{{&platform.scheduler, &platform.notifications, &screens, &panels}};
+  int tooltipDismissals = 0;
   TooltipChainManagerStandIn chains;
   std::vector<Event> sent;
   std::vector<SendFeedbackHelpChain> started;

@@ -13,6 +13,8 @@
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/feedback/SendFeedbackPanel.h"
 #include "app/onboarding/OnboardingPracticeTextView.h"
+#include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/StyledButton.h"
 #include "tests/app/feedback/FeedbackFixture.h"
 #include "tests/support/Screenshots.h"
@@ -124,11 +126,14 @@ TEST_F(PanelTest, LayoutInLogicalPixels) {
   EXPECT_EQ(help.top(), 7);
   EXPECT_EQ(help.right(), 320 - 7 - 1);
   EXPECT_TRUE(panel->sendButton()->isEnabled());
-  EXPECT_EQ(HoverHelpStandIn::hoverTooltipText(*panel->helpButton()), "Show what each button does");
+  const HoverTooltipModifier* hover = HoverTooltipModifier::of(*panel->helpButton());
+  ASSERT_TRUE(hover);
+  EXPECT_EQ(hover->text(), "Show what each button does");
+  EXPECT_EQ(hover->placement(), HoverTooltipPlacement::below);
   EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->sendButton()), TooltipAnchorID::sendFeedbackSendButton);
   EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->categoryButton()), TooltipAnchorID::sendFeedbackCategoryButton);
   EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->helpButton()), TooltipAnchorID::sendFeedbackHelpButton);
-  EXPECT_TRUE(HoverHelpStandIn::isTooltipContainer(*panel));
+  EXPECT_TRUE(TooltipContainerModifier::isContainer(*panel));
 }
 
 TEST_F(PanelTest, SendPassesTheMessageAsTypedAfterItsEvent) {
@@ -159,7 +164,7 @@ TEST_F(PanelTest, SendPassesTheMessageAsTypedAfterItsEvent) {
 
 TEST_F(PanelTest, HelpEndsTheShownTooltipAndTourAndStartsTheFormsTour) {
   make();
-  ASSERT_TRUE(tooltips.show());
+  ASSERT_TRUE(showTooltip());
   chains.hasActiveChain = true;
   calls.clear();
   QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
@@ -169,30 +174,37 @@ TEST_F(PanelTest, HelpEndsTheShownTooltipAndTourAndStartsTheFormsTour) {
                                                             {"surface", "action_menu.more"},
                                                             {"control", "send_feedback_help"},
                                                             {"control_type", "icon_button"}}));
-  EXPECT_FALSE(tooltips.hasTooltipWindow);
-  EXPECT_FALSE(tooltips.isDismissing) << "the manager is left usable";
+  EXPECT_FALSE(tooltips.isPresented());
+  EXPECT_FALSE(tooltips.tooltipWindow());
+  EXPECT_EQ(tooltipDismissals, 1);
   EXPECT_EQ(chains.cancelCallCount, 1);
   ASSERT_EQ(started.size(), 1u);
   const SendFeedbackHelpChain& chain = started[0];
   EXPECT_EQ(chain.name, "Send Feedback Flow");
-  EXPECT_EQ(chain.startDelay, platform::Millis(50));
-  ASSERT_EQ(chain.pages.size(), 2);
-  EXPECT_EQ(chain.pages[0].title, "Send Feedback");
-  EXPECT_EQ(chain.pages[0].body, "Send your feedback to the founders to help us improve Zenquill.");
-  EXPECT_EQ(chain.pages[0].anchor, TooltipAnchorID::sendFeedbackSendButton);
-  EXPECT_EQ(chain.pages[1].title, "Choose a Category");
-  EXPECT_EQ(chain.pages[1].body, "Choose your feedback type to see relevent tips for writing your message.");
-  EXPECT_EQ(chain.pages[1].anchor, TooltipAnchorID::sendFeedbackCategoryButton);
-  EXPECT_NE(chain.pages[0].id, chain.pages[1].id);
-  EXPECT_FALSE(chain.pages[0].id.isNull());
+  EXPECT_EQ(chain.fallbackArrowEdge, TooltipArrowEdge::leading);
+  EXPECT_EQ(chain.initialDelay, platform::Millis(0));
+  EXPECT_EQ(chain.stepDelay, platform::Millis(50));
+  EXPECT_TRUE(chain.attachToParentWindow);
+  const QList<TooltipPage>& pages = chain.content.pages;
+  ASSERT_EQ(pages.size(), 2);
+  EXPECT_EQ(pages[0].title, "Send Feedback");
+  EXPECT_EQ(pages[0].body, "Send your feedback to the founders to help us improve Zenquill.");
+  EXPECT_EQ(pages[0].anchorID, TooltipAnchorID::sendFeedbackSendButton);
+  EXPECT_EQ(pages[1].title, "Choose a Category");
+  EXPECT_EQ(pages[1].body, "Choose your feedback type to see relevent tips for writing your message.");
+  EXPECT_EQ(pages[1].anchorID, TooltipAnchorID::sendFeedbackCategoryButton);
+  EXPECT_NE(pages[0].id, pages[1].id);
+  EXPECT_FALSE(pages[0].id.isNull());
 
-  // A later tooltip still shows, and a second press builds new pages.
-  EXPECT_TRUE(tooltips.show());
+  // The manager is left usable: a later tooltip still shows, and a second press ends it again
+  // and builds new pages.
+  EXPECT_TRUE(showTooltip());
   panel->pressHelp();
-  EXPECT_FALSE(tooltips.hasTooltipWindow);
+  EXPECT_FALSE(tooltips.isPresented());
+  EXPECT_EQ(tooltipDismissals, 2);
   ASSERT_EQ(started.size(), 2u);
-  EXPECT_NE(started[1].pages[0].id, chain.pages[0].id);
-  EXPECT_TRUE(tooltips.show());
+  EXPECT_NE(started[1].content.pages[0].id, pages[0].id);
+  EXPECT_TRUE(showTooltip());
 }
 
 TEST_F(PanelTest, CategoryButtonIsActiveWhileItsMenuIsOpen) {

@@ -249,16 +249,17 @@ TEST_F(WindowTest, CloseButtonAloneSendsOnlyTheCloseEventOnce) {
 
 TEST_F(WindowTest, ClosingEndsTheCategoryMenuTheTooltipAndTheTour) {
   auto controller = open(FeedbackCategory::bug);
-  ASSERT_TRUE(tooltips.show());
+  ASSERT_TRUE(showTooltip());
   chains.hasActiveChain = true;
   controller->panel().pressCategory();
   ASSERT_TRUE(controller->panel().isCategoryMenuOpen());
   controller->close();
   EXPECT_FALSE(controller->panel().isCategoryMenuOpen());
   EXPECT_FALSE(controller->panel().controllers().category.window());
-  EXPECT_FALSE(tooltips.hasTooltipWindow);
+  EXPECT_FALSE(tooltips.isPresented());
+  EXPECT_EQ(tooltipDismissals, 1);
   EXPECT_FALSE(chains.hasActiveChain);
-  EXPECT_TRUE(tooltips.show()) << "the manager still works";
+  EXPECT_TRUE(showTooltip()) << "the manager still works";
 }
 
 TEST_F(WindowTest, CentredInTheVisibleFrameOfItsScreen) {

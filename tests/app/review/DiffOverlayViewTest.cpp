@@ -8,10 +8,11 @@
 #include "app/review/DiffLinesView.h"
 #include "app/review/DiffOverlayView.h"
 #include "app/review/DiffSegmentActionMenu.h"
-#include "app/review/HoverHelp.h"
 #include "app/review/ReviewActionBar.h"
 #include "app/review/ReviewStatusBox.h"
 #include "app/review/ReviewTitleRow.h"
+#include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/HoverTooltipModifier.h"
 #include "app/ui/IconButton.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
@@ -43,6 +44,40 @@ TEST(DiffOverlayViewRules, TraitsSummary) {
   EXPECT_EQ(DiffOverlayView::traitsSummary({"creative"}, traits(), 3), "Writing Traits");
   EXPECT_EQ(DiffOverlayView::diffAreaHeight(10), 40);
   EXPECT_EQ(DiffOverlayView::diffAreaHeight(700), 500);
+}
+
+TEST(ReviewTitleRowHoverHelp, ButtonsShowTheirBubblesBelow) {
+  platform::testing::TestPlatform platform;
+  platform::testing::FakeScreens screens;
+  screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800));
+  platform::testing::FakePanels panels;
+  HoverTooltipManager hover({&platform.scheduler, &platform.notifications, &screens, &panels});
+  HoverTooltipManager::setShared(&hover);
+  ReviewTitleRow row({});
+  row.setState({QStringLiteral("Polish"), false, true, false, false, false, false, false, false});
+  row.setGeometry(400, 300, 360, 24);
+  row.show();
+  platform.scheduler.runPending();
+  struct Case {
+    IconButton* button;
+    QString help;
+  };
+  for (const Case& c :
+       {Case{row.likeButton(), "Like to improve suggestions"}, Case{row.removedButton(), "Hide removed text"},
+        Case{row.copyButton(), "Copy rewritten text"}}) {
+    SCOPED_TRACE(c.help.toStdString());
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(c.button, &enter);
+    platform.scheduler.runPending();
+    ASSERT_TRUE(hover.window());
+    EXPECT_EQ(hover.bubble()->text(), c.help);
+    EXPECT_EQ(hover.currentPlacement(), HoverTooltipResolvedPlacement::below);
+    EXPECT_GT(hover.window()->geometry().top(), c.button->mapToGlobal(QPoint(0, c.button->height())).y());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(c.button, &leave);
+  }
+  EXPECT_FALSE(HoverTooltipModifier::of(*row.closeButton())) << "no help, no bubble";
+  HoverTooltipManager::setShared(nullptr);
 }
 
 class DiffOverlayViewTest : public ::testing::Test {
@@ -142,7 +177,7 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   view->actions().copyButtonAction();
   QApplication::processEvents();
   EXPECT_TRUE(view->titleRow()->copyButton()->isDisabled());
-  EXPECT_EQ(HoverHelp::text(view->titleRow()->copyButton()), "Will copy when rewrite is ready");
+  EXPECT_EQ(HoverTooltipModifier::textOf(*view->titleRow()->copyButton()), "Will copy when rewrite is ready");
   view->actions().apply();
   EXPECT_EQ(view->actionBar()->applyButton()->text(), "Applying...");
   EXPECT_FALSE(view->actionBar()->applyButton()->isEnabled());

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/rewrite/ReviewPlaceholderView.h"
+#include "app/tooltips/HoverTooltipManager.h"
 #include "tests/app/rewrite/OverlayFixture.h"
 #include "tests/support/StdoutCapture.h"
 
@@ -228,6 +229,19 @@ TEST_F(ReviewWindowTest, ShellStepAndHoverHelpRunOnALaterTurn) {
   engine->closeDiff();
   platform.scheduler.runPending();
   EXPECT_GE(hoverHides, 1);
+}
+
+TEST_F(ReviewWindowTest, ClosingTheReviewWindowHidesTheHoverBubbleThroughTheHook) {
+  zq::HoverTooltipManager hover({&platform.scheduler, &platform.notifications, &screens, &panels});
+  engine->setHideHoverHelpHook([&hover] { hover.hide(); });
+  engine->showDiffOverlay(update(1, 1, "review", false));
+  hover.show(QStringLiteral("Copy rewritten text"), zq::HoverTooltipResolvedPlacement::below, std::nullopt,
+             std::nullopt, QRectF(700, 500, 24, 24), nullptr);
+  ASSERT_TRUE(hover.window());
+  engine->closeDiff();
+  EXPECT_TRUE(hover.window()) << "on a later turn";
+  platform.scheduler.runPending();
+  EXPECT_FALSE(hover.window());
 }
 
 TEST_F(ReviewWindowTest, PointerOnASecondScreenOpensThereAndNoScreenGives200) {

@@ -30,7 +30,7 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   EXPECT_TRUE(delegate.statusItem().isSetUp());
   EXPECT_EQ(f.statusItem.toolTip(), "Polish selected text");
   EXPECT_EQ(f.statusItem.showCount(), 1);
-  EXPECT_EQ(delegate.polishPopoverManager().startedInterval, Millis(100));
+  EXPECT_EQ(f.polishPopover->startedInterval, Millis(100));
   EXPECT_TRUE(f.focusLogger.isRunning());
 
   ASSERT_EQ(f.events.size(), 1u);
@@ -44,11 +44,13 @@ TEST(AppDelegateStartup, LogsItsLinesInOrderAndSendsTheLaunchEvent) {
   f.platform.scheduler.runPending();
   EXPECT_TRUE(f.calls.contains("refresh"));
   // Nine observers, each once (observer 5 only where the session can be watched: not here).
+  // Resigning active has one more: the guided-tooltip manager the delegate owns watches it too.
   for (const QString& name :
        {AppDelegate::kOpenSendFeedback, AppDelegate::kOpenZenquillMenu, AppDelegate::kApplicationDidResignActive,
         AppDelegate::kApplicationDidBecomeActive, AppDelegate::kOnboardingDidClose,
         AppDelegate::kOnboardingStepDidChange, AppDelegate::kShowMouseholeEffect}) {
-    EXPECT_EQ(f.platform.notifications.observerCount(name), 1u) << name.toStdString();
+    const size_t expected = name == AppDelegate::kApplicationDidResignActive ? 2u : 1u;
+    EXPECT_EQ(f.platform.notifications.observerCount(name), expected) << name.toStdString();
   }
 }
 

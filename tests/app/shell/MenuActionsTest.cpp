@@ -134,7 +134,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
        calls("debugDump")},
       {"snooze", &AppDelegate::handleClearPolishPopupSnooze, "action_menu_clear_polish_popup_snooze_pressed",
        menuProps(dev, "clear_polish_popup_snooze"),
-       [](MenuActionsHarness& h) { return h.delegate->polishPopoverManager().clearSnoozeCount; }},
+       [](MenuActionsHarness& h) { return h.f.polishPopover->clearSnoozeCount; }},
       {"tour post-onboarding", &AppDelegate::handleShowPostOnboardingTooltips, "action_menu_tooltip_flow_pressed",
        menuProps(tours, "tooltip_flow", {{"flow", "post_onboarding"}}), tour(TooltipFlow::postOnboarding)},
       {"tour action menu", &AppDelegate::handleShowActionMenuTooltips, "action_menu_tooltip_flow_pressed",
@@ -421,7 +421,8 @@ TEST(ActionClosures, WithTheDelegateEachLogsClosesTheMenuAsItShouldAndActs) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
     auto onboarding = delegate.sharedOnboardingManager();
-    auto popover = delegate.sharedPolishPopoverManager();
+    auto popover = h.f.polishPopover;
+    EXPECT_EQ(delegate.sharedPolishPopoverManager(), popover);
     std::function<int(MenuActionsHarness&)> target = row.target;
     if (!target && row.action == &ActionMenuActions::onOpenOnboarding) {
       target = [onboarding](MenuActionsHarness&) { return onboarding->showCount; };
@@ -444,7 +445,7 @@ TEST(ActionClosures, WithTheDelegateGoneOnlyTheSharedManagersAct) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
     auto onboarding = delegate.sharedOnboardingManager();
-    auto popover = delegate.sharedPolishPopoverManager();
+    auto popover = h.f.polishPopover;
     const int onboardingBefore = onboarding->showCount;
     const ActionMenuActions table = *delegate.actions();
     h.delegate.reset();

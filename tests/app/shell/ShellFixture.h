@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/popover/PolishPopoverControl.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/AppDelegate.h"
@@ -25,6 +26,19 @@
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::shelltest {
+
+// Records what the delegate asks of the polish button's watcher.
+struct RecordingPolishPopover final : PolishPopoverControl {
+  void start(platform::Millis interval) override {
+    startedInterval = interval;
+    ++startCount;
+  }
+  void clearSnooze() override { ++clearSnoozeCount; }
+
+  std::optional<platform::Millis> startedInterval;
+  int startCount = 0;
+  int clearSnoozeCount = 0;
+};
 
 inline constexpr qint64 kOwnPid = 4242;
 inline const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
@@ -50,6 +64,7 @@ struct ShellFixture {
   platform::testing::FakePanels panels;
   platform::testing::FakeInputMonitor inputMonitor;
   UndoManagerService undo;
+  std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   // What the settings windows edit and switch: a configuration file in a folder of the test's own.
@@ -78,6 +93,8 @@ struct ShellFixture {
     s.workspace = &workspace;
     s.focusLogger = &focusLogger;
     s.hotKeyBackend = &hotKeys;
+    s.screens = &screens;
+    s.panels = &panels;
     s.attentionRequest = &attention;
     s.statusMenu.statusItem = &statusItem;
     s.statusMenu.productSiteAddress = siteAddress;
@@ -92,6 +109,7 @@ struct ShellFixture {
     s.sendFeedbackWindow.inputMonitor = &inputMonitor;
     s.sendFeedbackWindow.workspace = &workspace;
     s.undoManagerService = &undo;
+    s.polishPopover = polishPopover;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;
     s.toggleDesiredWritingTrait = [this](const QString& id) {

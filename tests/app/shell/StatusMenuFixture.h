@@ -14,7 +14,9 @@
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TooltipAnchorRegistryStandIn.h"
 #include "app/shell/TooltipChainManagerStandIn.h"
-#include "app/shell/TooltipManagerStandIn.h"
+#include "app/tooltips/TooltipManager.h"
+#include "platform/testing/FakePanels.h"
+#include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
 #include "platform/testing/TestPlatform.h"
@@ -62,13 +64,16 @@ struct StatusMenuFixture {
   platform::testing::FakeWorkspace workspace;
   platform::testing::FakeStatusItem statusItem;
   RecordingTarget target;
-  TooltipManagerStandIn tooltipManager;
+  platform::testing::FakeScreens screens;
+  platform::testing::FakePanels panels;
+  TooltipManager tooltipManager{{&platform.scheduler, &platform.notifications, &screens, &panels}};
   TooltipChainManagerStandIn tooltipChainManager;
   TooltipAnchorRegistryStandIn tooltipAnchors;
   StatusMenuServices services;
   std::unique_ptr<StatusMenuController> controller;
 
   StatusMenuFixture() {
+    screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800));
     services.statusItem = &statusItem;
     services.shortVersion = QStringLiteral("1.4.2");
     services.buildNumber = QStringLiteral("57");

@@ -426,7 +426,16 @@ TEST_F(StatusMenuTest, NestedDismissRunsOnceAndGuidedTooltipsWorkAfterwards) {
   f.setUp();
   f.controller->performClick();
   ASSERT_TRUE(f.controller->isToggleMonitorInstalled());
-  ASSERT_TRUE(f.tooltipManager.show());
+  TooltipContent content;
+  content.pages.append(TooltipPage{QUuid::createUuid(), QStringLiteral("Open Zenquill"),
+                                   QStringLiteral("Opens the menu."), std::nullopt});
+  int tooltipHandlers = 0;
+  auto showTooltip = [&] {
+    f.tooltipManager.show(content, TooltipArrowEdge::bottom, TooltipAnchorTarget(), false, true, {}, {},
+                          [&] { ++tooltipHandlers; });
+  };
+  showTooltip();
+  ASSERT_TRUE(f.tooltipManager.isPresented());
   f.tooltipChainManager.hasActiveChain = true;
   int posts = 0;
   auto token = f.platform.notifications.addObserver(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
@@ -439,19 +448,21 @@ TEST_F(StatusMenuTest, NestedDismissRunsOnceAndGuidedTooltipsWorkAfterwards) {
   EXPECT_EQ(out.lines(), QStringList{kClosedLine});
   EXPECT_EQ(posts, 1);
   EXPECT_FALSE(f.controller->isToggleMonitorInstalled());
-  EXPECT_FALSE(f.tooltipManager.hasTooltipWindow);
-  EXPECT_FALSE(f.tooltipManager.isDismissing);
-  EXPECT_EQ(f.tooltipManager.dismissedCount, 1);
+  EXPECT_FALSE(f.tooltipManager.tooltipWindow());
+  EXPECT_EQ(tooltipHandlers, 1);
   EXPECT_EQ(f.tooltipChainManager.cancelCallCount, 1);
   EXPECT_FALSE(f.tooltipChainManager.hasActiveChain);
-  // Nothing left half-dismissed: the next tour can show its tooltip.
-  EXPECT_TRUE(f.tooltipManager.show());
+  // Nothing left half-dismissed: the next tour can show its tooltip, and it is dismissed again.
+  showTooltip();
+  EXPECT_TRUE(f.tooltipManager.isPresented());
 
   // With nothing showing, it still posts and logs once.
   StdoutCapture again;
   f.controller->dismissAllSubmenus();
   EXPECT_EQ(again.lines(), QStringList{kClosedLine});
   EXPECT_EQ(posts, 2);
+  EXPECT_FALSE(f.tooltipManager.tooltipWindow());
+  EXPECT_EQ(tooltipHandlers, 2);
   f.controller->cancelMenuTracking();
 }
 

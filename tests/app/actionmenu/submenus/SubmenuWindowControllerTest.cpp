@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QWindow>
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/SendFeedbackControllers.h"
 #include "app/actionmenu/submenus/SubmenuPanel.h"
 #include "app/actionmenu/submenus/SubmenuWindowController.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakeScreens.h"
@@ -154,10 +154,9 @@ TEST_F(SubmenuTest, LocalPresses) {
   platform.scheduler.runPending();
   EXPECT_TRUE(controller.isPresented()) << "a press on the panel";
 
-  QWidget tooltip;
+  zq::TooltipWindow tooltip(new QWidget, panels, false);
   tooltip.setGeometry(500, 100, 50, 20);
   tooltip.show();
-  zq::HoverHelpStandIn::markTooltipWindow(tooltip);
   EXPECT_FALSE(monitor.pressLocal(tooltip.windowHandle(), QPointF(510, 110)));
   platform.scheduler.runPending();
   EXPECT_TRUE(controller.isPresented()) << "a press on a tooltip";
@@ -191,9 +190,8 @@ TEST_F(SubmenuTest, GlobalPressesKeepThePanelOnlyOverItsTreeOrAVisibleTooltip) {
   EXPECT_TRUE(controller.isPresented()) << "over a window attached to the panel";
   child.hide();
 
-  QWidget tooltip;
+  zq::TooltipWindow tooltip(new QWidget, panels, false);
   tooltip.setGeometry(500, 100, 50, 20);
-  zq::HoverHelpStandIn::markTooltipWindow(tooltip);
   tooltip.show();
   screens.setCursorTopLeft(QPointF(510, 110));
   monitor.pressGlobal(QPointF(510, 110));

@@ -17,11 +17,15 @@
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/actionmenu/submenus/SubmenuScrollableOptions.h"
 #include "app/actionmenu/submenus/TraitsSubmenu.h"
+#include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakeScreens.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/StdoutCapture.h"
 
 using zq::DesiredWritingProfession;
@@ -96,6 +100,23 @@ class SubmenuFixture : public ::testing::Test {
   QStringList calls;
 };
 
+// A shared hover-bubble manager on fakes while it lives.
+struct HoverHelp {
+  zq::platform::testing::TestPlatform platform;
+  zq::platform::testing::FakeScreens screens;
+  zq::platform::testing::FakePanels panels;
+  zq::HoverTooltipManager manager{{&platform.scheduler, &platform.notifications, &screens, &panels}};
+  HoverHelp() {
+    screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800));
+    zq::HoverTooltipManager::setShared(&manager);
+  }
+  ~HoverHelp() { zq::HoverTooltipManager::setShared(nullptr); }
+  void showOne() {
+    manager.show(QStringLiteral("Help"), zq::HoverTooltipResolvedPlacement::below, std::nullopt, std::nullopt,
+                 QRectF(100, 100, 20, 20), nullptr);
+  }
+};
+
 QStringList rowTexts(const QList<MenuRow*>& rows) {
   QStringList texts;
   for (MenuRow* row : rows) texts << row->objectName();
@@ -135,20 +156,27 @@ TEST_F(SubmenuFixture, TraitTogglesKeepTheOrderAndStoreEverywhere) {
   EXPECT_EQ(row->text(QAccessible::Value), "On");
 
   EXPECT_EQ(zq::HoverHelpStandIn::tooltipAnchor(*menu.rows().at(0)), zq::TooltipAnchorID::traitNatural);
-  EXPECT_EQ(zq::HoverHelpStandIn::hoverTooltipText(*menu.rows().at(0)), "Write natural.");
-  EXPECT_TRUE(zq::HoverHelpStandIn::isTooltipContainer(menu));
+  const zq::HoverTooltipModifier* help = zq::HoverTooltipModifier::of(*menu.rows().at(0));
+  ASSERT_TRUE(help);
+  EXPECT_EQ(help->text(), "Write natural.");
+  EXPECT_EQ(help->placement(), zq::HoverTooltipPlacement::right);
+  EXPECT_TRUE(zq::TooltipContainerModifier::isContainer(menu));
 }
 
 TEST_F(SubmenuFixture, TraitControlsSendTheirEventThenActInOrder) {
   QStringList order;
   TraitsSubmenu::Actions actions{[&] { order << "close"; }, [&] { order << "refresh"; }, [&] { order << "suggest"; }};
   TraitsSubmenu menu(state, stores, events, actions, {});
-  const int hides = zq::HoverHelpStandIn::hideCount();
-  menu.saveButton()->click();
-  menu.suggestRow()->activate();
-  menu.closeButton()->click();
+  // Each control takes down a hover bubble that is up.
+  HoverHelp hover;
+  for (const std::function<void()>& press :
+       std::vector<std::function<void()>>{[&] { menu.saveButton()->click(); }, [&] { menu.suggestRow()->activate(); },
+                                          [&] { menu.closeButton()->click(); }}) {
+    hover.showOne();
+    press();
+    EXPECT_FALSE(hover.manager.window());
+  }
   EXPECT_EQ(order, QStringList({"refresh", "close", "suggest", "close"}));
-  EXPECT_EQ(zq::HoverHelpStandIn::hideCount(), hides + 3);
   QStringList names;
   for (const Event& e : sent) names << e.name;
   EXPECT_EQ(names, QStringList({"action_menu_traits_save_and_refresh_pressed", "action_menu_suggest_trait_pressed",
@@ -201,8 +229,8 @@ TEST_F(SubmenuFixture, ProfessionChoiceMovesOnlyTheCheckmarkAndStoresForTheAppli
   EXPECT_EQ(row->text(QAccessible::Value), "Selected");
 
   // Tooltips only for a description with text, trimmed.
-  EXPECT_EQ(zq::HoverHelpStandIn::hoverTooltipText(*menu.rows().at(2)), "Courts and contracts.");
-  EXPECT_FALSE(zq::HoverHelpStandIn::hoverTooltipText(*menu.rows().at(0)));
+  EXPECT_EQ(zq::HoverTooltipModifier::textOf(*menu.rows().at(2)), "Courts and contracts.");
+  EXPECT_FALSE(zq::HoverTooltipModifier::of(*menu.rows().at(0)));
 
   bundle.reset();
   zq::testsupport::StdoutCapture out;
@@ -306,6 +334,38 @@ void save(QWidget& widget, const QString& name) {
   painter.drawPixmap(20, 20, widget.grab());
   painter.end();
   EXPECT_TRUE(canvas.save(screenshotPath(name)));
+}
+
+TEST_F(SubmenuFixture, TraitRowShowsItsWrappedBubbleOnTheRight) {
+  HoverHelp hover;
+  catalogue[0].promptLine =
+      QStringLiteral("- Clear: State ideas plainly, define terms, and resolve ambiguity right away.");
+  auto* traits = new TraitsSubmenu(state, stores, events, {}, {std::nullopt, 180.0, {}});
+  zq::SubmenuChrome panel(traits, TraitsSubmenu::kWidth);
+  panel.move(300, 200);
+  panel.show();
+  QCoreApplication::processEvents();
+  hover.platform.scheduler.runPending();  // where the rows are
+  MenuRow* row = traits->rows().at(0);
+  QEvent enter(QEvent::Enter);
+  QCoreApplication::sendEvent(row, &enter);
+  hover.platform.scheduler.runPending();
+  ASSERT_TRUE(hover.manager.window());
+  EXPECT_EQ(hover.manager.currentPlacement(), zq::HoverTooltipResolvedPlacement::right);
+  EXPECT_EQ(hover.manager.bubble()->text(), "State ideas plainly, define terms, and resolve ambiguity right away.");
+  EXPECT_GT(hover.manager.bubble()->lineCount(), 1);
+  const QRect bubble = hover.manager.window()->geometry();
+  const QRect rowOnScreen(row->mapToGlobal(QPoint(0, 0)), row->size());
+  EXPECT_EQ(bubble.left(), rowOnScreen.right() + 1 + 5) << "5 right of the row";
+  EXPECT_EQ(bubble.width(), 180 + 16) << "wrapped at the submenu's tooltip width";
+
+  // The panel with its bubble beside it, for a person to look at.
+  QImage image(QSize(bubble.right() - 300 + 24, panel.height()) * 2, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(2);
+  image.fill(QColor(170, 185, 200));
+  panel.render(&image, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  hover.manager.bubble()->render(&image, bubble.topLeft() - QPoint(300, 200), QRegion(), QWidget::DrawChildren);
+  EXPECT_FALSE(zq::testsupport::Screenshots::save(image, "hover-bubble-traits-row-right").isEmpty());
 }
 
 TEST_F(SubmenuFixture, Pictures) {
