@@ -13,6 +13,8 @@
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/feedback/SendFeedbackPanel.h"
 #include "app/onboarding/OnboardingPracticeTextView.h"
+#include "app/tooltips/HoverTooltipBubble.h"
+#include "app/tooltips/HoverTooltipManager.h"
 #include "app/tooltips/HoverTooltipModifier.h"
 #include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/StyledButton.h"
@@ -268,18 +270,46 @@ TEST_F(PanelTest, PaletteSwitchRecoloursTheEditorField) {
       << "the message in the label colour of the new look";
 }
 
-// The form with its category menu below the button, as one picture.
-QImage withMenu(SendFeedbackPanel& panel) {
-  QWidget* menu = panel.controllers().category.window();
-  const QPoint menuAt = menu->geometry().topLeft() - panel.mapToGlobal(QPoint(0, 0));
-  const QRect bounds = panel.rect().united(QRect(menuAt, menu->size()));
+// The form with a window of its own over it (the category menu, a hover bubble), as one picture.
+QImage withPopup(SendFeedbackPanel& panel, QWidget& popup) {
+  const QPoint popupAt = popup.geometry().topLeft() - panel.mapToGlobal(QPoint(0, 0));
+  const QRect bounds = panel.rect().united(QRect(popupAt, popup.size()));
   QImage image(bounds.size() * 2, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);
   image.fill(QColor(226, 230, 236));
   QPainter painter(&image);
   painter.drawPixmap(0, 0, panel.window()->grab());
-  painter.drawPixmap(menuAt, menu->grab());
+  painter.drawPixmap(popupAt, popup.grab());
   return image;
+}
+
+// The help button's hover help goes through the shared bubble manager, below the button.
+TEST_F(PanelTest, HoveringTheHelpButtonShowsItsBubbleBelowIt) {
+  HoverTooltipManager hover{{&platform.scheduler, &platform.notifications, &screens, &panels}};
+  HoverTooltipManager::setShared(&hover);
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? testsupport::TestPalettes::dark() : testsupport::TestPalettes::light());
+    make();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(panel->helpButton(), &enter);
+    platform.scheduler.runPending();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(hover.bubble() && hover.window());
+    EXPECT_EQ(hover.bubble()->text(), "Show what each button does");
+    EXPECT_EQ(hover.currentPlacement(), HoverTooltipResolvedPlacement::below);
+    const QRect button(panel->helpButton()->mapToGlobal(QPoint(0, 0)), panel->helpButton()->size());
+    EXPECT_GE(hover.window()->geometry().top(), button.bottom());
+    EXPECT_FALSE(testsupport::Screenshots::save(withPopup(*panel, *hover.window()),
+                                                QStringLiteral("feedback-panel-help-hover-") +
+                                                    (dark ? QStringLiteral("dark") : QStringLiteral("light")))
+                     .isEmpty());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panel->helpButton(), &leave);
+    EXPECT_FALSE(hover.window());
+    window.reset();
+    panel = nullptr;
+  }
+  HoverTooltipManager::setShared(nullptr);
 }
 
 TEST_F(PanelTest, Pictures) {
@@ -300,8 +330,9 @@ TEST_F(PanelTest, Pictures) {
     panel->pressCategory();
     ASSERT_TRUE(panel->isCategoryMenuOpen());
     QCoreApplication::processEvents();
-    EXPECT_FALSE(
-        testsupport::Screenshots::save(withMenu(*panel), QStringLiteral("feedback-panel-menu-") + look).isEmpty());
+    EXPECT_FALSE(testsupport::Screenshots::save(withPopup(*panel, *panel->controllers().category.window()),
+                                                QStringLiteral("feedback-panel-menu-") + look)
+                     .isEmpty());
   }
 }
 
