@@ -14,6 +14,7 @@
 #include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/tooltips/HoverTooltipModifier.h"
 #include "app/tooltips/TooltipContainerModifier.h"
+#include "app/tooltips/TooltipManager.h"
 #include "app/ui/GlassEffectView.h"
 #include "app/ui/StyledButton.h"
 #include "app/ui/SymbolImage.h"
@@ -200,7 +201,7 @@ void SendFeedbackPanel::pressHelp() {
   sendEvent(QStringLiteral("send_feedback_window_help_pressed"), QStringLiteral("send_feedback_help"),
             QStringLiteral("icon_button"));
   // Only the manager's own dismissal: it checks whether a tooltip is shown and clears its state.
-  if (services_.dismissTooltip) services_.dismissTooltip();
+  if (services_.tooltipManager) services_.tooltipManager->dismiss();
   if (services_.cancelActiveChain) services_.cancelActiveChain();
   if (services_.startChain) services_.startChain(helpChain());
 }
@@ -222,7 +223,7 @@ void SendFeedbackPanel::pressSend() {
 
 void SendFeedbackPanel::disappear() {
   controllers_->category.dismiss();
-  if (services_.dismissTooltip) services_.dismissTooltip();
+  if (services_.tooltipManager) services_.tooltipManager->dismiss();
   if (services_.cancelActiveChain) services_.cancelActiveChain();
   refreshCategoryButton();
 }

@@ -23,6 +23,7 @@ class NotificationCenter;
 }
 class OnboardingPracticeTextView;
 class StyledButton;
+class TooltipManager;
 
 // The feedback form: the writing tip of the chosen category, the message editor, the category
 // button with its menu, "Send Feedback" and a help button that starts a short guided tour of the
@@ -34,14 +35,14 @@ class SendFeedbackPanel : public QWidget {
  public:
   using OnSend = std::function<void(FeedbackCategory category, const QString& message)>;
 
-  // What the form works with. The guided-tooltip steps are functions of whoever makes the form:
-  // dismissing the shown guided tooltip (the manager decides whether one is shown), cancelling the
+  // What the form works with: the application's guided-tooltip manager, whose own dismissal
+  // decides whether a tooltip is shown; and, as functions of whoever makes the form, cancelling the
   // active tour and starting a new one.
   struct Services {
     SubmenuServices submenus;  // its scheduler also serves the editor
     platform::NotificationCenter* notifications = nullptr;
     UsageEventReporter events;
-    std::function<void()> dismissTooltip;
+    TooltipManager* tooltipManager = nullptr;
     std::function<void()> cancelActiveChain;
     std::function<void(const SendFeedbackHelpChain& chain)> startChain;
   };

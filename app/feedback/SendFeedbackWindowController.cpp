@@ -33,7 +33,7 @@ SendFeedbackWindowController::SendFeedbackWindowController(FeedbackCategory init
       {services_.scheduler, services_.screens, services_.panels, services_.inputMonitor, services_.workspace},
       services_.notifications,
       services_.events,
-      services_.dismissTooltip,
+      services_.tooltipManager,
       services_.cancelActiveChain,
       services_.startChain};
   auto onClose = [weak] {

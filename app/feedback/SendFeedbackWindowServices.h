@@ -17,6 +17,7 @@ class Workspace;
 class ActivationPolicy;
 }  // namespace platform
 class BackendAPI;
+class TooltipManager;
 
 // What the send-feedback window works with: the composition root's adapters, fakes in tests.
 struct SendFeedbackWindowServices {
@@ -33,8 +34,9 @@ struct SendFeedbackWindowServices {
   std::function<BackendAPI*()> backend;
   // Usage events, and the application the feedback is about.
   UsageEventReporter events;
-  // The guided-tooltip steps of the form's help button (see SendFeedbackPanel::Services).
-  std::function<void()> dismissTooltip;
+  // The guided-tooltip manager and tour steps of the form's help button (see
+  // SendFeedbackPanel::Services).
+  TooltipManager* tooltipManager = nullptr;
   std::function<void()> cancelActiveChain;
   std::function<void(const SendFeedbackHelpChain& chain)> startChain;
 };

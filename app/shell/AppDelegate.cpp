@@ -687,7 +687,7 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   if (!services.activationPolicy) services.activationPolicy = services_.activationPolicy;
   services.events = usageEvents_;
   // The window lives inside this delegate: the tooltip objects outlive it.
-  services.dismissTooltip = [this] { tooltipManager_->dismiss(); };
+  services.tooltipManager = tooltipManager_.get();
   services.cancelActiveChain = [this] { tooltipChainManager_.cancelActiveChain(); };
   services.startChain = [this](const SendFeedbackHelpChain& chain) {
     tooltipChainManager_.startChain(chain.name, int(chain.content.pages.size()));

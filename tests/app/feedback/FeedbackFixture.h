@@ -73,8 +73,10 @@ struct FeedbackFixture {
     TooltipContent content;
     content.pages = {
         TooltipPage{QUuid::createUuid(), QStringLiteral("Tip"), QStringLiteral("A guided tooltip."), std::nullopt}};
-    tooltips.show(content, TooltipArrowEdge::leading, TooltipAnchorTarget(), false, true, {}, {},
-                  [this] { ++tooltipDismissals; });
+    tooltips.show(content, TooltipArrowEdge::leading, TooltipAnchorTarget(), false, true, {}, {}, [this] {
+      ++tooltipDismissals;
+      calls << QStringLiteral("tooltip dismissed");
+    });
     return tooltips.isPresented();
   }
 
@@ -88,10 +90,7 @@ struct FeedbackFixture {
     s.workspace = &workspace;
     s.activationPolicy = &activationPolicy;
     s.events = events();
-    s.dismissTooltip = [this] {
-      calls << QStringLiteral("dismissTooltip");
-      tooltips.dismiss();
-    };
+    s.tooltipManager = &tooltips;
     s.cancelActiveChain = [this] {
       calls << QStringLiteral("cancelChain");
       chains.cancelActiveChain();

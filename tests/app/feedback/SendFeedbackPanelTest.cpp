@@ -46,7 +46,7 @@ class PanelTest : public ::testing::Test, public FeedbackFixture {
         {{s.scheduler, s.screens, s.panels, s.inputMonitor, s.workspace},
          s.notifications,
          s.events,
-         s.dismissTooltip,
+         s.tooltipManager,
          s.cancelActiveChain,
          s.startChain},
         [this] { ++closes; },
@@ -170,7 +170,7 @@ TEST_F(PanelTest, HelpEndsTheShownTooltipAndTourAndStartsTheFormsTour) {
   chains.hasActiveChain = true;
   calls.clear();
   QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
-  EXPECT_EQ(calls, QStringList({"event send_feedback_window_help_pressed", "dismissTooltip", "cancelChain",
+  EXPECT_EQ(calls, QStringList({"event send_feedback_window_help_pressed", "tooltip dismissed", "cancelChain",
                                 "startChain Send Feedback Flow"}));
   EXPECT_EQ(sent.back().properties, (QMap<QString, QString>{{"source", "status_item"},
                                                             {"surface", "action_menu.more"},

@@ -140,13 +140,15 @@ TEST_F(WindowTest, SendClosesAtOnceThenPostsTheMessageExactlyAsTyped) {
     StdoutCapture out;
     auto controller = open(row.category);
     controller->panel().editor()->setPlainText(row.message);
+    ASSERT_TRUE(showTooltip());
     calls.clear();
     QTest::mouseClick(controller->panel().sendButton(), Qt::LeftButton);
 
     // Closed at once: the close event with the host, the creator told, the policy put back.
     EXPECT_FALSE(controller->window().isVisible());
-    EXPECT_EQ(calls, QStringList({"event send_feedback_window_send_feedback_pressed", "dismissTooltip", "cancelChain",
-                                  "event send_feedback_window_close_pressed", "onWindowClose", "policy accessory"}));
+    EXPECT_EQ(calls,
+              QStringList({"event send_feedback_window_send_feedback_pressed", "tooltip dismissed", "cancelChain",
+                           "event send_feedback_window_close_pressed", "onWindowClose", "policy accessory"}));
     const std::optional<QString> host =
         row.hostInFront ? std::optional<QString>(QStringLiteral("org.example.Mail")) : std::nullopt;
     const QString hostName = row.hostInFront ? QStringLiteral("Mail") : QStringLiteral("Current Application");
@@ -237,8 +239,9 @@ TEST_F(WindowTest, CloseButtonAloneSendsOnlyTheCloseEventOnce) {
   QApplication::sendEvent(&controller->window(), &closing);
   controller->window().hide();
   controller->close();  // again: nothing more
-  EXPECT_EQ(calls, QStringList({"dismissTooltip", "cancelChain", "event send_feedback_window_close_pressed",
-                                "onWindowClose", "policy accessory"}));
+  EXPECT_EQ(calls, QStringList({"cancelChain", "event send_feedback_window_close_pressed", "onWindowClose",
+                                "policy accessory"}))
+      << "no tooltip to dismiss";
   EXPECT_EQ(sent.back().hostBundleId, "org.example.Mail");
   EXPECT_EQ(sent.back().hostName, "Mail");
   pumpUntil([] { return false; }, std::chrono::milliseconds(100));
