@@ -9,10 +9,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/feedback/FeedbackMessageEditor.h"
 #include "app/onboarding/OnboardingPracticeTextView.h"
 #include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
 #include "app/tooltips/TooltipContainerModifier.h"
 #include "app/tooltips/TooltipManager.h"
 #include "app/ui/GlassEffectView.h"
@@ -129,7 +129,7 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
   categoryButton_->setTrailingSymbol(QStringLiteral("chevron.down"), kChevronPixelSize);
   categoryButton_->setFocusPolicy(Qt::NoFocus);
   connect(categoryButton_, &QAbstractButton::clicked, this, [this] { pressCategory(); });
-  HoverHelpStandIn::applyTooltipAnchor(*categoryButton_, TooltipAnchorID::sendFeedbackCategoryButton);
+  TooltipAnchorModifier::apply(*categoryButton_, TooltipAnchorID::sendFeedbackCategoryButton);
   // The button itself is where the category menu opens below.
   picker_.setAnchor(categoryButton_);
   buttons->addWidget(categoryButton_);
@@ -140,7 +140,7 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
   sendButton_->setFocusPolicy(Qt::NoFocus);
   sendButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(sendButton_, &QAbstractButton::clicked, this, [this] { pressSend(); });
-  HoverHelpStandIn::applyTooltipAnchor(*sendButton_, TooltipAnchorID::sendFeedbackSendButton);
+  TooltipAnchorModifier::apply(*sendButton_, TooltipAnchorID::sendFeedbackSendButton);
   buttons->addWidget(sendButton_);
   form->addLayout(buttons);
   form->addStretch(1);
@@ -148,7 +148,7 @@ SendFeedbackPanel::SendFeedbackPanel(FeedbackCategory category, Services service
   helpButton_ = new HelpButton(this);
   connect(helpButton_, &QAbstractButton::clicked, this, [this] { pressHelp(); });
   HoverTooltipModifier::apply(*helpButton_, kHelpText, HoverTooltipPlacement::below);
-  HoverHelpStandIn::applyTooltipAnchor(*helpButton_, TooltipAnchorID::sendFeedbackHelpButton);
+  TooltipAnchorModifier::apply(*helpButton_, TooltipAnchorID::sendFeedbackHelpButton);
   TooltipContainerModifier::apply(*this);
 
   setFixedWidth(kWidth);
@@ -172,10 +172,9 @@ DynamicColor SendFeedbackPanel::editorBorder() {
                       DynamicColor::rgb(255, 255, 255, kDarkBorderOpacity));
 }
 
-SendFeedbackHelpChain SendFeedbackPanel::helpChain() {
-  SendFeedbackHelpChain chain;
-  chain.name = kHelpChainName;
-  chain.content.pages = {
+TooltipContent SendFeedbackPanel::helpContent() {
+  TooltipContent content;
+  content.pages = {
       {QUuid::createUuid(), QStringLiteral("Send Feedback"),
        QStringLiteral("Send your feedback to the founders to help us improve Zenquill."),
        TooltipAnchorID::sendFeedbackSendButton},
@@ -184,8 +183,17 @@ SendFeedbackHelpChain SendFeedbackPanel::helpChain() {
        QStringLiteral("Choose your feedback type to see relevent tips for writing your message."),
        TooltipAnchorID::sendFeedbackCategoryButton},
   };
-  chain.content.totalGlobalSteps = int(chain.content.pages.size());
-  return chain;
+  return content;
+}
+
+TooltipChainManager::Options SendFeedbackPanel::helpChainOptions() {
+  TooltipChainManager::Options options;
+  options.name = kHelpChainName;
+  options.fallbackArrowEdge = TooltipArrowEdge::leading;
+  options.initialDelay = platform::Millis(0);
+  options.attachToParentWindow = true;
+  options.stepDelay = TooltipChainManager::kMinimumStepDelay;
+  return options;
 }
 
 void SendFeedbackPanel::sendEvent(const QString& event, const QString& control, const QString& controlType,
@@ -202,8 +210,10 @@ void SendFeedbackPanel::pressHelp() {
             QStringLiteral("icon_button"));
   // Only the manager's own dismissal: it checks whether a tooltip is shown and clears its state.
   if (services_.tooltipManager) services_.tooltipManager->dismiss();
-  if (services_.cancelActiveChain) services_.cancelActiveChain();
-  if (services_.startChain) services_.startChain(helpChain());
+  if (services_.chainManager) {
+    services_.chainManager->cancelActiveChain();
+    services_.chainManager->startChain({helpContent()}, helpChainOptions());
+  }
 }
 
 void SendFeedbackPanel::pressCategory() {
@@ -224,7 +234,7 @@ void SendFeedbackPanel::pressSend() {
 void SendFeedbackPanel::disappear() {
   controllers_->category.dismiss();
   if (services_.tooltipManager) services_.tooltipManager->dismiss();
-  if (services_.cancelActiveChain) services_.cancelActiveChain();
+  if (services_.chainManager) services_.chainManager->cancelActiveChain();
   refreshCategoryButton();
 }
 

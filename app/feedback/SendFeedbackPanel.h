@@ -10,7 +10,8 @@
 #include "app/actionmenu/submenus/SendFeedbackControllers.h"
 #include "app/actionmenu/submenus/SubmenuServices.h"
 #include "app/backend/UsageEventReporter.h"
-#include "app/feedback/SendFeedbackHelpChain.h"
+#include "app/tooltips/TooltipChainManager.h"
+#include "app/tooltips/TooltipContent.h"
 #include "app/ui/DynamicColor.h"
 
 class QAbstractButton;
@@ -36,15 +37,14 @@ class SendFeedbackPanel : public QWidget {
   using OnSend = std::function<void(FeedbackCategory category, const QString& message)>;
 
   // What the form works with: the application's guided-tooltip manager, whose own dismissal
-  // decides whether a tooltip is shown; and, as functions of whoever makes the form, cancelling the
-  // active tour and starting a new one.
+  // decides whether a tooltip is shown, and its tour runner. Its three controls register as
+  // guided-tooltip anchors with the shared anchor registry.
   struct Services {
     SubmenuServices submenus;  // its scheduler also serves the editor
     platform::NotificationCenter* notifications = nullptr;
     UsageEventReporter events;
     TooltipManager* tooltipManager = nullptr;
-    std::function<void()> cancelActiveChain;
-    std::function<void(const SendFeedbackHelpChain& chain)> startChain;
+    TooltipChainManager* chainManager = nullptr;
   };
 
   static constexpr int kWidth = 320;
@@ -101,8 +101,11 @@ class SendFeedbackPanel : public QWidget {
   SendFeedbackControllers& controllers() { return *controllers_; }
   const std::function<void()>& onClose() const { return onClose_; }
 
-  // The help tour: its two pages, each with a new identity.
-  static SendFeedbackHelpChain helpChain();
+  // The help tour: one content of two pages (each with a new identity, each pointing at a control
+  // of the form, so each becomes a step), and how it runs: no substitute anchor, the first step at
+  // once, above the form's window and moving with it, nothing on its first show or at its end.
+  static TooltipContent helpContent();
+  static TooltipChainManager::Options helpChainOptions();
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -34,8 +34,7 @@ SendFeedbackWindowController::SendFeedbackWindowController(FeedbackCategory init
       services_.notifications,
       services_.events,
       services_.tooltipManager,
-      services_.cancelActiveChain,
-      services_.startChain};
+      services_.chainManager};
   auto onClose = [weak] {
     if (std::shared_ptr<SendFeedbackWindowController*> self = weak.lock()) (*self)->close();
   };

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "app/backend/UsageEventReporter.h"
-#include "app/feedback/SendFeedbackHelpChain.h"
 
 namespace zq {
 
@@ -17,6 +16,7 @@ class Workspace;
 class ActivationPolicy;
 }  // namespace platform
 class BackendAPI;
+class TooltipChainManager;
 class TooltipManager;
 
 // What the send-feedback window works with: the composition root's adapters, fakes in tests.
@@ -34,11 +34,10 @@ struct SendFeedbackWindowServices {
   std::function<BackendAPI*()> backend;
   // Usage events, and the application the feedback is about.
   UsageEventReporter events;
-  // The guided-tooltip manager and tour steps of the form's help button (see
+  // The guided-tooltip manager and tour runner of the form's help button (see
   // SendFeedbackPanel::Services).
   TooltipManager* tooltipManager = nullptr;
-  std::function<void()> cancelActiveChain;
-  std::function<void(const SendFeedbackHelpChain& chain)> startChain;
+  TooltipChainManager* chainManager = nullptr;
 };
 
 }  // namespace zq

@@ -69,14 +69,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
            services_.screens && services_.panels);
   tooltipManager_ = std::make_unique<TooltipManager>(
       TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
+  tooltipAnchors_ = std::make_unique<TooltipAnchorRegistry>();
+  TooltipAnchorRegistry::setShared(tooltipAnchors_.get());
+  TooltipChainServices chainServices;
+  chainServices.scheduler = services_.scheduler;
+  chainServices.screens = services_.screens;
+  chainServices.tooltipManager = tooltipManager_.get();
+  chainServices.anchors = tooltipAnchors_.get();
+  chainServices.trackEvent = services_.trackEvent;
+  tooltipChainManager_ = std::make_unique<TooltipChainManager>(std::move(chainServices));
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
   collaborators.tooltipManager = tooltipManager_.get();
-  collaborators.tooltipChainManager = &tooltipChainManager_;
-  collaborators.tooltipAnchors = &tooltipAnchors_;
+  collaborators.tooltipChainManager = tooltipChainManager_.get();
+  collaborators.tooltipAnchors = tooltipAnchors_.get();
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
   std::weak_ptr<AppDelegate*> weak = self_;
   menuHandler_ = std::make_unique<MenuHandler>(*services_.scheduler, [weak]() {
@@ -688,10 +697,7 @@ void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   services.events = usageEvents_;
   // The window lives inside this delegate: the tooltip objects outlive it.
   services.tooltipManager = tooltipManager_.get();
-  services.cancelActiveChain = [this] { tooltipChainManager_.cancelActiveChain(); };
-  services.startChain = [this](const SendFeedbackHelpChain& chain) {
-    tooltipChainManager_.startChain(chain.name, int(chain.content.pages.size()));
-  };
+  services.chainManager = tooltipChainManager_.get();
   // Dropped on a later turn (the controller must not be destroyed inside its own close), and only
   // when it is still the current one.
   auto controller = std::make_unique<SendFeedbackWindowController>(

@@ -23,8 +23,8 @@
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
-#include "app/shell/TooltipAnchorRegistryStandIn.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipFlow.h"
 #include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -150,8 +150,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
   TooltipManager& tooltipManager() { return *tooltipManager_; }
-  TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
-  TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
+  TooltipChainManager& tooltipChainManager() { return *tooltipChainManager_; }
+  TooltipAnchorRegistry& tooltipAnchors() { return *tooltipAnchors_; }
   OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
   // Both outlive the delegate, as the shared managers they stand in for do.
   std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
@@ -190,8 +190,9 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   AppDelegateServices services_;
 
   std::unique_ptr<TooltipManager> tooltipManager_;
-  TooltipChainManagerStandIn tooltipChainManager_;
-  TooltipAnchorRegistryStandIn tooltipAnchors_;
+  // The one anchor registry (shared with the anchor modifiers) and the one tour runner.
+  std::unique_ptr<TooltipAnchorRegistry> tooltipAnchors_;
+  std::unique_ptr<TooltipChainManager> tooltipChainManager_;
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowController> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;

@@ -4,15 +4,16 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QMap>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
 #include "app/backend/UsageEventReporter.h"
-#include "app/feedback/SendFeedbackHelpChain.h"
 #include "app/feedback/SendFeedbackWindowServices.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipManager.h"
 #include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeInputMonitor.h"
@@ -25,8 +26,9 @@
 namespace zq::feedbacktest {
 
 // The form's and the window's neighbours as fakes on virtual time: usage events recorded with the
-// host the workspace has in front, the real guided-tooltip manager beside the tour manager's
-// stand-in, one 1280 × 800 screen.
+// host the workspace has in front (tour events too), the real guided-tooltip manager, tour runner
+// and anchor registry (shared while the fixture lives, as the application shares its own), one
+// 1280 × 800 screen.
 struct FeedbackFixture {
   struct Event {
     QString name;
@@ -35,8 +37,15 @@ struct FeedbackFixture {
     std::optional<QString> hostName;
   };
 
-  FeedbackFixture() { screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 770)); }
-  ~FeedbackFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  FeedbackFixture() {
+    screens.addScreen(QStringLiteral("main"), QRect(0, 0, 1280, 800), QRect(0, 30, 1280, 770));
+    TooltipAnchorRegistry::setShared(&anchors);
+  }
+  ~FeedbackFixture() {
+    tooltips.dismiss();
+    TooltipAnchorRegistry::setShared(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   // The person works in this application (pid 0: none in front).
   void putInFront(qint64 pid, const QString& bundleId, const QString& name) {
@@ -80,6 +89,30 @@ struct FeedbackFixture {
     return tooltips.isPresented();
   }
 
+  // Starts a tour of one unanchored page, not the form's, whose end is recorded.
+  void startOtherTour() {
+    TooltipContent content;
+    content.pages = {
+        TooltipPage{QUuid::createUuid(), QStringLiteral("Other"), QStringLiteral("Another tour."), std::nullopt}};
+    TooltipChainManager::Options options;
+    options.name = QStringLiteral("Other Flow");
+    options.completion = [this] { calls << QStringLiteral("other tour ended"); };
+    chains.startChain({content}, std::move(options));
+  }
+  // Lets virtual time pass and the posted work run.
+  void advance(platform::Millis by) {
+    platform.scheduler.advance(by);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // "Send Feedback 1 / 2" while a guided tooltip shows, empty otherwise.
+  QString shownTooltip() const {
+    if (!tooltips.isPresented()) return {};
+    const TooltipPopoverView* card = tooltips.popoverView();
+    return card->titleLabel()->text() + QLatin1Char(' ') +
+           TooltipPopoverView::counterText(card->content(), card->currentPageIndex());
+  }
+
   SendFeedbackWindowServices services() {
     SendFeedbackWindowServices s;
     s.scheduler = &platform.scheduler;
@@ -91,15 +124,7 @@ struct FeedbackFixture {
     s.activationPolicy = &activationPolicy;
     s.events = events();
     s.tooltipManager = &tooltips;
-    s.cancelActiveChain = [this] {
-      calls << QStringLiteral("cancelChain");
-      chains.cancelActiveChain();
-    };
-    s.startChain = [this](const SendFeedbackHelpChain& chain) {
-      calls << QStringLiteral("startChain ") + chain.name;
-      started.push_back(chain);
-      chains.startChain(chain.name, int(chain.content.pages.size()));
-    };
+    s.chainManager = &chains;
     return s;
   }
 
@@ -117,9 +142,14 @@ struct FeedbackFixture {
   platform::testing::FakeActivationPolicy activationPolicy;
   TooltipManager tooltips{{&platform.scheduler, &platform.notifications, &screens, &panels}};
   int tooltipDismissals = 0;
-  TooltipChainManagerStandIn chains;
+  TooltipAnchorRegistry anchors;
+  TooltipChainManager chains{{&platform.scheduler, &screens, &tooltips, &anchors,
+                              [this](const QString& name, const QMap<QString, QString>& properties,
+                                     const std::optional<QString>& host, const std::optional<QString>& hostName) {
+                                sent.push_back({name, properties, host, hostName});
+                                calls << QStringLiteral("event ") + name;
+                              }}};
   std::vector<Event> sent;
-  std::vector<SendFeedbackHelpChain> started;
   QStringList calls;
 };
 

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "app/actionmenu/submenus/FeedbackCategoryMenu.h"
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/SubmenuChrome.h"
 #include "app/feedback/SendFeedbackPanel.h"
@@ -16,7 +15,11 @@
 #include "app/tooltips/HoverTooltipBubble.h"
 #include "app/tooltips/HoverTooltipManager.h"
 #include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
+#include "app/tooltips/TooltipButton.h"
 #include "app/tooltips/TooltipContainerModifier.h"
+#include "app/tooltips/TooltipPopoverView.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "app/ui/StyledButton.h"
 #include "tests/app/feedback/FeedbackFixture.h"
 #include "tests/support/Screenshots.h"
@@ -47,8 +50,7 @@ class PanelTest : public ::testing::Test, public FeedbackFixture {
          s.notifications,
          s.events,
          s.tooltipManager,
-         s.cancelActiveChain,
-         s.startChain},
+         s.chainManager},
         [this] { ++closes; },
         [this](FeedbackCategory c, const QString& m) {
           calls << QStringLiteral("onSend");
@@ -132,9 +134,19 @@ TEST_F(PanelTest, LayoutInLogicalPixels) {
   ASSERT_TRUE(hover);
   EXPECT_EQ(hover->text(), "Show what each button does");
   EXPECT_EQ(hover->placement(), HoverTooltipPlacement::below);
-  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->sendButton()), TooltipAnchorID::sendFeedbackSendButton);
-  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->categoryButton()), TooltipAnchorID::sendFeedbackCategoryButton);
-  EXPECT_EQ(HoverHelpStandIn::tooltipAnchor(*panel->helpButton()), TooltipAnchorID::sendFeedbackHelpButton);
+  // The three anchors, registered with the shared registry once shown.
+  const struct {
+    QWidget* control;
+    TooltipAnchorID id;
+  } anchorRows[] = {{panel->sendButton(), TooltipAnchorID::sendFeedbackSendButton},
+                    {panel->categoryButton(), TooltipAnchorID::sendFeedbackCategoryButton},
+                    {panel->helpButton(), TooltipAnchorID::sendFeedbackHelpButton}};
+  for (const auto& row : anchorRows) {
+    EXPECT_EQ(TooltipAnchorModifier::anchorOf(*row.control), row.id);
+    const std::optional<TooltipAnchorData> entry = anchors.lookup(row.id);
+    ASSERT_TRUE(entry && entry->viewBox);
+    EXPECT_EQ(entry->viewBox->target().window(), window.get());
+  }
   EXPECT_TRUE(TooltipContainerModifier::isContainer(*panel));
 }
 
@@ -166,47 +178,67 @@ TEST_F(PanelTest, SendPassesTheMessageAsTypedAfterItsEvent) {
 
 TEST_F(PanelTest, HelpEndsTheShownTooltipAndTourAndStartsTheFormsTour) {
   make();
+  startOtherTour();
   ASSERT_TRUE(showTooltip());
-  chains.hasActiveChain = true;
   calls.clear();
   QTest::mouseClick(panel->helpButton(), Qt::LeftButton);
-  EXPECT_EQ(calls, QStringList({"event send_feedback_window_help_pressed", "tooltip dismissed", "cancelChain",
-                                "startChain Send Feedback Flow"}));
+  EXPECT_EQ(calls, QStringList({"event send_feedback_window_help_pressed", "tooltip dismissed", "other tour ended"}));
   EXPECT_EQ(sent.back().properties, (QMap<QString, QString>{{"source", "status_item"},
                                                             {"surface", "action_menu.more"},
                                                             {"control", "send_feedback_help"},
                                                             {"control_type", "icon_button"}}));
-  EXPECT_FALSE(tooltips.isPresented());
-  EXPECT_FALSE(tooltips.tooltipWindow());
   EXPECT_EQ(tooltipDismissals, 1);
-  EXPECT_EQ(chains.cancelCallCount, 1);
-  ASSERT_EQ(started.size(), 1u);
-  const SendFeedbackHelpChain& chain = started[0];
-  EXPECT_EQ(chain.name, "Send Feedback Flow");
-  EXPECT_EQ(chain.fallbackArrowEdge, TooltipArrowEdge::leading);
-  EXPECT_EQ(chain.initialDelay, platform::Millis(0));
-  EXPECT_EQ(chain.stepDelay, platform::Millis(50));
-  EXPECT_TRUE(chain.attachToParentWindow);
-  const QList<TooltipPage>& pages = chain.content.pages;
-  ASSERT_EQ(pages.size(), 2);
-  EXPECT_EQ(pages[0].title, "Send Feedback");
-  EXPECT_EQ(pages[0].body, "Send your feedback to the founders to help us improve Zenquill.");
-  EXPECT_EQ(pages[0].anchorID, TooltipAnchorID::sendFeedbackSendButton);
-  EXPECT_EQ(pages[1].title, "Choose a Category");
-  EXPECT_EQ(pages[1].body, "Choose your feedback type to see relevent tips for writing your message.");
-  EXPECT_EQ(pages[1].anchorID, TooltipAnchorID::sendFeedbackCategoryButton);
-  EXPECT_NE(pages[0].id, pages[1].id);
-  EXPECT_FALSE(pages[0].id.isNull());
+  ASSERT_TRUE(chains.activeChainID());
+  EXPECT_EQ(chains.chainNames().value(*chains.activeChainID()), "Send Feedback Flow");
+  EXPECT_TRUE(chains.chainCompletions().isEmpty()) << "its end does nothing";
 
-  // The manager is left usable: a later tooltip still shows, and a second press ends it again
-  // and builds new pages.
-  EXPECT_TRUE(showTooltip());
+  // The first page at once (no initial delay), at the send button, above the form's window and
+  // moving with it; the second after the step delay, at the category button.
+  advance(platform::Millis(0));
+  EXPECT_EQ(shownTooltip(), "Send Feedback 1 / 2");
+  EXPECT_EQ(tooltips.popoverView()->content().pages.value(0).body,
+            "Send your feedback to the founders to help us improve Zenquill.");
+  EXPECT_EQ(tooltips.tooltipWindow()->attachedParent(), window.get());
+  const QRect send(panel->sendButton()->mapToGlobal(QPoint(0, 0)), panel->sendButton()->size());
+  EXPECT_TRUE(tooltips.tooltipWindow()->geometry().adjusted(-1, -1, 1, 1).intersects(send)) << "beside the send button";
+  QTest::mouseClick(tooltips.popoverView()->primaryButton(), Qt::LeftButton);
+  advance(platform::Millis(49));
+  EXPECT_EQ(shownTooltip(), "");
+  advance(platform::Millis(1));
+  EXPECT_EQ(shownTooltip(), "Choose a Category 2 / 2");
+  EXPECT_EQ(tooltips.popoverView()->content().pages.value(0).body,
+            "Choose your feedback type to see relevent tips for writing your message.");
+  const QRect category(panel->categoryButton()->mapToGlobal(QPoint(0, 0)), panel->categoryButton()->size());
+  EXPECT_TRUE(tooltips.tooltipWindow()->geometry().adjusted(-1, -1, 1, 1).intersects(category));
+
+  // Help during the form's own tour starts it again from its first page; afterwards the tooltip
+  // manager still shows a later tooltip.
   panel->pressHelp();
-  EXPECT_FALSE(tooltips.isPresented());
-  EXPECT_EQ(tooltipDismissals, 2);
-  ASSERT_EQ(started.size(), 2u);
-  EXPECT_NE(started[1].content.pages[0].id, pages[0].id);
+  advance(platform::Millis(0));
+  EXPECT_EQ(shownTooltip(), "Send Feedback 1 / 2");
+  tooltips.dismiss();
+  EXPECT_FALSE(chains.activeChainID()) << "closing the tooltip ends the tour";
   EXPECT_TRUE(showTooltip());
+}
+
+TEST_F(PanelTest, HelpTourPagesAndHowItRuns) {
+  const TooltipContent content = SendFeedbackPanel::helpContent();
+  ASSERT_EQ(content.pages.size(), 2);
+  EXPECT_EQ(content.pages[0].title, "Send Feedback");
+  EXPECT_EQ(content.pages[0].anchorID, TooltipAnchorID::sendFeedbackSendButton);
+  EXPECT_EQ(content.pages[1].title, "Choose a Category");
+  EXPECT_EQ(content.pages[1].anchorID, TooltipAnchorID::sendFeedbackCategoryButton);
+  EXPECT_NE(content.pages[0].id, content.pages[1].id);
+  EXPECT_NE(SendFeedbackPanel::helpContent().pages[0].id, content.pages[0].id) << "new identities each time";
+  const TooltipChainManager::Options options = SendFeedbackPanel::helpChainOptions();
+  EXPECT_EQ(options.name, "Send Feedback Flow");
+  EXPECT_TRUE(options.fallbackAnchor.isEmpty());
+  EXPECT_EQ(options.fallbackArrowEdge, TooltipArrowEdge::leading);
+  EXPECT_EQ(options.initialDelay, platform::Millis(0));
+  EXPECT_TRUE(options.attachToParentWindow);
+  EXPECT_EQ(options.stepDelay, platform::Millis(50));
+  EXPECT_FALSE(options.onFirstTooltipShown);
+  EXPECT_FALSE(options.completion);
 }
 
 TEST_F(PanelTest, CategoryButtonIsActiveWhileItsMenuIsOpen) {
@@ -310,6 +342,28 @@ TEST_F(PanelTest, HoveringTheHelpButtonShowsItsBubbleBelowIt) {
     panel = nullptr;
   }
   HoverTooltipManager::setShared(nullptr);
+}
+
+// The tour's two steps on the form, light and dark.
+TEST_F(PanelTest, HelpTourPictures) {
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? testsupport::TestPalettes::dark() : testsupport::TestPalettes::light());
+    const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    make();
+    panel->pressHelp();
+    advance(platform::Millis(0));
+    ASSERT_EQ(shownTooltip(), "Send Feedback 1 / 2");
+    EXPECT_FALSE(testsupport::Screenshots::save(withPopup(*panel, *tooltips.tooltipWindow()),
+                                                QStringLiteral("feedback-panel-tour-send-") + look)
+                     .isEmpty());
+    QTest::mouseClick(tooltips.popoverView()->primaryButton(), Qt::LeftButton);
+    advance(SendFeedbackPanel::helpChainOptions().stepDelay);
+    ASSERT_EQ(shownTooltip(), "Choose a Category 2 / 2");
+    EXPECT_FALSE(testsupport::Screenshots::save(withPopup(*panel, *tooltips.tooltipWindow()),
+                                                QStringLiteral("feedback-panel-tour-category-") + look)
+                     .isEmpty());
+    tooltips.dismiss();
+  }
 }
 
 TEST_F(PanelTest, Pictures) {

@@ -140,6 +140,7 @@ TEST_F(WindowTest, SendClosesAtOnceThenPostsTheMessageExactlyAsTyped) {
     StdoutCapture out;
     auto controller = open(row.category);
     controller->panel().editor()->setPlainText(row.message);
+    startOtherTour();
     ASSERT_TRUE(showTooltip());
     calls.clear();
     QTest::mouseClick(controller->panel().sendButton(), Qt::LeftButton);
@@ -147,7 +148,7 @@ TEST_F(WindowTest, SendClosesAtOnceThenPostsTheMessageExactlyAsTyped) {
     // Closed at once: the close event with the host, the creator told, the policy put back.
     EXPECT_FALSE(controller->window().isVisible());
     EXPECT_EQ(calls,
-              QStringList({"event send_feedback_window_send_feedback_pressed", "tooltip dismissed", "cancelChain",
+              QStringList({"event send_feedback_window_send_feedback_pressed", "tooltip dismissed", "other tour ended",
                            "event send_feedback_window_close_pressed", "onWindowClose", "policy accessory"}));
     const std::optional<QString> host =
         row.hostInFront ? std::optional<QString>(QStringLiteral("org.example.Mail")) : std::nullopt;
@@ -239,9 +240,8 @@ TEST_F(WindowTest, CloseButtonAloneSendsOnlyTheCloseEventOnce) {
   QApplication::sendEvent(&controller->window(), &closing);
   controller->window().hide();
   controller->close();  // again: nothing more
-  EXPECT_EQ(calls, QStringList({"cancelChain", "event send_feedback_window_close_pressed", "onWindowClose",
-                                "policy accessory"}))
-      << "no tooltip to dismiss";
+  EXPECT_EQ(calls, QStringList({"event send_feedback_window_close_pressed", "onWindowClose", "policy accessory"}))
+      << "no tooltip or tour to end";
   EXPECT_EQ(sent.back().hostBundleId, "org.example.Mail");
   EXPECT_EQ(sent.back().hostName, "Mail");
   pumpUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -252,16 +252,19 @@ TEST_F(WindowTest, CloseButtonAloneSendsOnlyTheCloseEventOnce) {
 
 TEST_F(WindowTest, ClosingEndsTheCategoryMenuTheTooltipAndTheTour) {
   auto controller = open(FeedbackCategory::bug);
-  ASSERT_TRUE(showTooltip());
-  chains.hasActiveChain = true;
+  controller->panel().pressHelp();
+  advance(platform::Millis(0));
+  ASSERT_EQ(shownTooltip(), "Send Feedback 1 / 2");
+  ASSERT_TRUE(chains.activeChainID());
   controller->panel().pressCategory();
   ASSERT_TRUE(controller->panel().isCategoryMenuOpen());
   controller->close();
   EXPECT_FALSE(controller->panel().isCategoryMenuOpen());
   EXPECT_FALSE(controller->panel().controllers().category.window());
   EXPECT_FALSE(tooltips.isPresented());
-  EXPECT_EQ(tooltipDismissals, 1);
-  EXPECT_FALSE(chains.hasActiveChain);
+  EXPECT_FALSE(chains.activeChainID());
+  advance(platform::Millis(500));
+  EXPECT_EQ(shownTooltip(), "") << "no later step of the tour shows";
   EXPECT_TRUE(showTooltip()) << "the manager still works";
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/feedback/SendFeedbackPanel.h"
+#include "app/feedback/SendFeedbackWindow.h"
+#include "app/tooltips/TooltipChainManager.h"
+#include "app/tooltips/TooltipManager.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "platform/testing/FakeScreens.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -98,6 +103,25 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   delegate.sendFeedbackWindowController()->close();
   f.platform.scheduler.runPending();
   EXPECT_EQ(delegate.sendFeedbackWindowController(), nullptr);
+}
+
+TEST_F(ObserverFixture, FeedbackHelpRunsTheDelegatesTourAtTheFormsButtons) {
+  StdoutCapture quiet;
+  f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::bug);
+  f.platform.scheduler.runPending();
+  SendFeedbackWindowController* controller = delegate.sendFeedbackWindowController();
+  ASSERT_NE(controller, nullptr);
+  controller->panel().pressHelp();
+  f.platform.scheduler.runPending();
+  TooltipChainManager& chains = delegate.tooltipChainManager();
+  ASSERT_TRUE(chains.activeChainID());
+  EXPECT_EQ(chains.chainNames().value(*chains.activeChainID()), "Send Feedback Flow");
+  ASSERT_TRUE(delegate.tooltipManager().isPresented()) << "the send button is found in the delegate's registry";
+  EXPECT_EQ(delegate.tooltipManager().tooltipWindow()->attachedParent(), &controller->window());
+  controller->close();
+  EXPECT_FALSE(chains.activeChainID());
+  EXPECT_FALSE(delegate.tooltipManager().isPresented());
+  f.platform.scheduler.runPending();
 }
 
 TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWindow) {
