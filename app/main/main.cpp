@@ -53,6 +53,7 @@
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
+#include "platform/x11/XTestPointer.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   platform::XTestKeyboardSynth::Options synthOptions;
   synthOptions.scheduler = &scheduler;  // its waits serve the main loop
   platform::XTestKeyboardSynth keyboardSynth(synthOptions);
+  platform::XTestPointer pointer;
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
   platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
@@ -316,9 +318,11 @@ int main(int argc, char** argv) {
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
   services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
-  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
-    overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
+  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect,
+                                               double duration, std::function<void()> onDismiss) {
+    overlayEngine.showMenuBarFocus(focusRect, screen, duration, std::move(onDismiss));
   };
+  services.pointer = &pointer;
   services.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
   services.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
                                                  bool useExistingClipboard) {
@@ -346,6 +350,8 @@ int main(int argc, char** argv) {
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;
+  // Onboarding's two requests reach this delegate.
+  AppDelegate::registerApplicationDelegate(&delegate);
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.
