@@ -25,4 +25,10 @@ void UsageEventReporter::send(const QString& event, const QMap<QString, QString>
   trackEvent_(event, properties, hostBundleId, hostName);
 }
 
+UsageEventReporter::Host UsageEventReporter::host() const {
+  Host host{resolvedBundleID_ ? resolvedBundleID_() : std::nullopt, kCurrentApplicationName};
+  if (host.bundleId) host.name = bundleDisplayName_ ? bundleDisplayName_(*host.bundleId) : *host.bundleId;
+  return host;
+}
+
 }  // namespace zq

@@ -20,10 +20,19 @@ class UsageEventReporter {
 
   static const QString kCurrentApplicationName;  // "Current Application"
 
+  // The application the person works in, resolved once: its identifier (none when nothing
+  // resolves) and its display name, or "Current Application" without an identifier.
+  struct Host {
+    std::optional<QString> bundleId;
+    QString name;
+    bool operator==(const Host&) const = default;
+  };
+
   UsageEventReporter() = default;
   UsageEventReporter(TrackEvent trackEvent, ResolveBundleID resolvedBundleID, DisplayName bundleDisplayName);
 
   void send(const QString& event, const QMap<QString, QString>& properties) const;
+  Host host() const;
 
  private:
   TrackEvent trackEvent_;

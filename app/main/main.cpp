@@ -42,6 +42,7 @@
 #include "platform/desktop/QtStatusItem.h"
 #include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/SingleInstanceLock.h"
+#include "platform/desktop/X11VirtualDesktops.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/FilePreferences.h"
@@ -161,6 +162,7 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  platform::X11VirtualDesktops virtualDesktops;
   // Global hot keys on a connection of their own; the review window takes its chords there too.
   platform::X11HotKeyBackend hotKeys;
   // The one hover-help bubble of every window.
@@ -191,6 +193,7 @@ int main(int argc, char** argv) {
   rewriteServices.workspace = &workspace;
   rewriteServices.accessibility = &accessibility;
   rewriteServices.pasteboard = &pasteboard;
+  rewriteServices.virtualDesktops = &virtualDesktops;
   rewriteServices.overlay = &overlayEngine;
   rewriteServices.mainBundleIdentifier = bundleIdentifier;
   rewriteServices.onboardingState = [&delegateForOnboarding] {
@@ -275,6 +278,13 @@ int main(int argc, char** argv) {
   services.statusMenu.shareDestinations = [&desktopEntries] {
     return MessagingShareService::availableDestinations(desktopEntries);
   };
+  services.sendFeedbackWindow.scheduler = &scheduler;
+  services.sendFeedbackWindow.notifications = &notifications;
+  services.sendFeedbackWindow.screens = &screens;
+  services.sendFeedbackWindow.panels = &panels;
+  services.sendFeedbackWindow.inputMonitor = &inputMonitor;
+  services.sendFeedbackWindow.workspace = &workspace;
+  services.sendFeedbackWindow.backend = [] { return &BackendAPI::shared(); };
   services.scheduler = &scheduler;
   services.preferences = &preferences;
   services.notifications = &notifications;

@@ -76,9 +76,9 @@ RewriteControllerServices sharedRewriteControllerServices(RewriteControllerServi
 
   s.showLoader = [] { VisualAnnotator::showLoader(); };
   s.hideLoader = [] { VisualAnnotator::hideLoader(); };
-  s.presentSuggestionsWindow = [](const QList<Suggestion>& suggestions,
-                                  std::function<void(const Suggestion&)> onSelect) {
-    SuggestionsWindowController::present(suggestions, std::move(onSelect));
+  s.presentSuggestionsWindow = [desktops = s.virtualDesktops](const QList<Suggestion>& suggestions,
+                                                              std::function<void(const Suggestion&)> onSelect) {
+    SuggestionsWindowController::present(suggestions, std::move(onSelect), desktops);
   };
   return s;
 }

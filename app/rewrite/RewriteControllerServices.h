@@ -20,6 +20,7 @@ class Scheduler;
 class NotificationCenter;
 class Workspace;
 class Pasteboard;
+class VirtualDesktops;
 }  // namespace platform
 namespace ax {
 class System;
@@ -46,6 +47,8 @@ struct RewriteControllerServices {
   // The system-wide element takes "AXFocusedApplication" on a refocus.
   ax::System* accessibility = nullptr;
   platform::Pasteboard* pasteboard = nullptr;
+  // Where the suggestions window is put on every desktop; null: it stays on the one it opens on.
+  platform::VirtualDesktops* virtualDesktops = nullptr;
   OverlayEngine* overlay = nullptr;
   // Null: the shared one.
   UndoManagerService* undo = nullptr;

@@ -853,20 +853,31 @@ void AppDelegate::startTooltipChain(const std::vector<TooltipFlow>& flows, const
 
 void AppDelegate::showSendFeedbackWindow(FeedbackCategory category) {
   if (sendFeedbackWindowController_) {
-    std::unique_ptr<SendFeedbackWindowControllerStandIn> previous = std::move(sendFeedbackWindowController_);
+    std::unique_ptr<SendFeedbackWindowController> previous = std::move(sendFeedbackWindowController_);
     previous->close();
   }
   const uint64_t generation = ++sendFeedbackWindowGeneration_;
   std::weak_ptr<AppDelegate*> weak = self_;
+  SendFeedbackWindowServices services = services_.sendFeedbackWindow;
+  if (!services.scheduler) services.scheduler = services_.scheduler;
+  if (!services.notifications) services.notifications = services_.notifications;
+  if (!services.activationPolicy) services.activationPolicy = services_.activationPolicy;
+  services.events = usageEvents_;
+  // The window lives inside this delegate: the tooltip objects outlive it.
+  services.tooltipManager = tooltipManager_.get();
+  services.chainManager = tooltipChainManager_.get();
   // Dropped on a later turn (the controller must not be destroyed inside its own close), and only
   // when it is still the current one.
-  auto controller = std::make_unique<SendFeedbackWindowControllerStandIn>(category, [weak, generation]() {
-    if (std::shared_ptr<AppDelegate*> self = weak.lock()) {
-      (*self)->runOnMain([generation](AppDelegate& delegate) {
-        if (delegate.sendFeedbackWindowGeneration_ == generation) delegate.sendFeedbackWindowController_.reset();
-      });
-    }
-  });
+  auto controller = std::make_unique<SendFeedbackWindowController>(
+      category,
+      [weak, generation]() {
+        if (std::shared_ptr<AppDelegate*> self = weak.lock()) {
+          (*self)->runOnMain([generation](AppDelegate& delegate) {
+            if (delegate.sendFeedbackWindowGeneration_ == generation) delegate.sendFeedbackWindowController_.reset();
+          });
+        }
+      },
+      std::move(services));
   sendFeedbackWindowController_ = std::move(controller);
   sendFeedbackWindowController_->show();
 }

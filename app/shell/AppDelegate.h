@@ -15,11 +15,11 @@
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/activity/ActivityWindowPresenter.h"
 #include "app/backend/UsageEventReporter.h"
+#include "app/feedback/SendFeedbackWindowController.h"
 #include "app/popover/PolishPopoverControl.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
 #include "app/shell/OnboardingManagerStandIn.h"
-#include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
@@ -204,7 +204,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   MenuHandler& menuHandler() { return *menuHandler_; }
   // Made on the first show, kept for the rest of the run.
   ActivityWindowPresenter* activityWindowController() { return activityWindowController_.get(); }
-  SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
+  SendFeedbackWindowController* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
   ActionMenuHotkeyBinder* hotkeyBinder() { return hotkeyBinder_.get(); }
   ActionMenuModel* actionMenuModel() { return actionMenuModel_.get(); }
@@ -242,7 +242,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<TooltipAnchorRegistry> tooltipAnchors_;
   std::unique_ptr<TooltipChainManager> tooltipChainManager_;
   std::unique_ptr<StatusMenuController> statusMenu_;
-  std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
+  std::unique_ptr<SendFeedbackWindowController> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
   std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();

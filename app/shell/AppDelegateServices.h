@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include "app/feedback/SendFeedbackWindowServices.h"
 #include "app/shell/StatusItemAnchor.h"
 #include "app/shell/StatusMenuServices.h"
 #include "platform/x11/RunningApplication.h"
@@ -60,6 +61,10 @@ struct AppDelegateServices {
 
   // The status item and what its menu shows.
   StatusMenuServices statusMenu;
+
+  // The send-feedback window's ports and backend client; the delegate adds the usage events and
+  // the guided-tooltip steps.
+  SendFeedbackWindowServices sendFeedbackWindow;
 
   QString mainBundleIdentifier;
   qint64 processIdentifier = 0;

@@ -26,6 +26,14 @@ void Panels::recordStyle(QWidget& window, const PanelStyle& style) {
   window.setProperty(kTransientProperty, style.transientForParent);
 }
 
+void Panels::recordManagedWindow(QWidget& window, int level, unsigned collectionBehavior) {
+  PanelStyle style;
+  style.level = level;
+  style.collectionBehavior = collectionBehavior;
+  style.hasShadow = true;
+  recordStyle(window, style);
+}
+
 std::optional<QRect> Panels::placedFrame(const QWidget& window) {
   const QVariant frame = window.property(kPlacedFrameProperty);
   if (!frame.isValid()) return std::nullopt;

@@ -56,6 +56,9 @@ class Panels {
 
   // What configure recorded; level 0 and behaviour 0 for a window that was never configured.
   static PanelStyle styleOf(const QWidget& window);
+  // Records a level and a behaviour on a window the window manager decorates and that keeps its
+  // own flags (a titled window above others), so styleOf and log lines read them like a panel's.
+  static void recordManagedWindow(QWidget& window, int level, unsigned collectionBehavior);
   // Where we last put the window (setFrame, or the person dragging it): the base for placing it
   // again. Qt's own idea of a window's position can lag behind or pass through a window
   // manager's intermediate steps; this one only changes when we move the window.

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "app/feedback/SendFeedbackPanel.h"
+#include "app/feedback/SendFeedbackWindow.h"
+#include "app/tooltips/TooltipChainManager.h"
+#include "app/tooltips/TooltipManager.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "platform/testing/FakeScreens.h"
 #include "tests/app/shell/ShellFixture.h"
 
@@ -76,8 +81,8 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::support);
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
-  SendFeedbackWindowControllerStandIn* first = delegate.sendFeedbackWindowController();
-  EXPECT_EQ(first->category, FeedbackCategory::support);
+  SendFeedbackWindowController* first = delegate.sendFeedbackWindowController();
+  EXPECT_EQ(first->category(), FeedbackCategory::support);
   // The open menu was closed before the window came.
   EXPECT_FALSE(delegate.statusItem().isMenuOpen());
 
@@ -85,13 +90,38 @@ TEST_F(ObserverFixture, OpenSendFeedbackUsesTheCategoryOrFallsBackToBug) {
   f.platform.notifications.post(AppDelegate::kOpenSendFeedback, QStringLiteral("support"));
   f.platform.scheduler.runPending();
   ASSERT_NE(delegate.sendFeedbackWindowController(), nullptr);
-  EXPECT_EQ(delegate.sendFeedbackWindowController()->category, FeedbackCategory::bug);
-  EXPECT_TRUE(delegate.sendFeedbackWindowController()->isShown);
+  EXPECT_EQ(delegate.sendFeedbackWindowController()->category(), FeedbackCategory::bug);
+  EXPECT_TRUE(delegate.sendFeedbackWindowController()->isShown());
+  // The first window closed (its close event, the policy put back) before the second showed.
+  int closeEvents = 0;
+  for (const ShellFixture::Event& event : f.events) closeEvents += event.name == "send_feedback_window_close_pressed";
+  EXPECT_EQ(closeEvents, 1);
+  using Policy = platform::ActivationPolicy::Policy;
+  EXPECT_EQ(f.activationPolicy.changes(), std::vector<Policy>({Policy::regular, Policy::accessory, Policy::regular}));
 
   // Closing the window drops the controller.
   delegate.sendFeedbackWindowController()->close();
   f.platform.scheduler.runPending();
   EXPECT_EQ(delegate.sendFeedbackWindowController(), nullptr);
+}
+
+TEST_F(ObserverFixture, FeedbackHelpRunsTheDelegatesTourAtTheFormsButtons) {
+  StdoutCapture quiet;
+  f.platform.notifications.post(AppDelegate::kOpenSendFeedback, FeedbackCategory::bug);
+  f.platform.scheduler.runPending();
+  SendFeedbackWindowController* controller = delegate.sendFeedbackWindowController();
+  ASSERT_NE(controller, nullptr);
+  controller->panel().pressHelp();
+  f.platform.scheduler.runPending();
+  TooltipChainManager& chains = delegate.tooltipChainManager();
+  ASSERT_TRUE(chains.activeChainID());
+  EXPECT_EQ(chains.chainNames().value(*chains.activeChainID()), "Send Feedback Flow");
+  ASSERT_TRUE(delegate.tooltipManager().isPresented()) << "the send button is found in the delegate's registry";
+  EXPECT_EQ(delegate.tooltipManager().tooltipWindow()->attachedParent(), &controller->window());
+  controller->close();
+  EXPECT_FALSE(chains.activeChainID());
+  EXPECT_FALSE(delegate.tooltipManager().isPresented());
+  f.platform.scheduler.runPending();
 }
 
 TEST_F(ObserverFixture, BecomingActiveHidesTheActivityWindowOnlyBehindAReviewWindow) {

@@ -101,7 +101,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
        menuProps(more, "send_feedback"),
        [](MenuActionsHarness& h) {
          const auto* window = h.delegate->sendFeedbackWindowController();
-         return int(window && window->isShown && window->category == FeedbackCategory::bug);
+         return int(window && window->isShown() && window->category() == FeedbackCategory::bug);
        }},
       {"activity", &AppDelegate::handleOpenActivityWindow, "action_menu_open_activity_window_pressed",
        menuProps(more, "open_activity_window"),
@@ -402,7 +402,7 @@ std::vector<ClosureRow> closureRows() {
       {"feedback", &ActionMenuActions::onOpenSendFeedback, "[ZQ-Mac][Action] Open Send Feedback invoked", 0,
        [](MenuActionsHarness& h) {
          const auto* w = h.delegate->sendFeedbackWindowController();
-         return int(w && w->isShown && w->category == FeedbackCategory::bug);
+         return int(w && w->isShown() && w->category() == FeedbackCategory::bug);
        },
        false},
       {"snooze", &ActionMenuActions::onClearPolishPopoverSnooze, "[ZQ-Mac][Action] Clear polish popover snooze", 0,

@@ -16,6 +16,7 @@
 #include "platform/testing/FakeActivationPolicy.h"
 #include "platform/testing/FakeAttentionRequest.h"
 #include "platform/testing/FakeHotKeyBackend.h"
+#include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
 #include "platform/testing/FakePointer.h"
@@ -60,8 +61,10 @@ struct ShellFixture {
   platform::testing::FakeAttentionRequest attention;
   platform::testing::FakeStatusItem statusItem;
   platform::testing::FakePasteboard pasteboard;
+  // The send-feedback window's ports.
   platform::testing::FakeScreens screens;
   platform::testing::FakePanels panels;
+  platform::testing::FakeInputMonitor inputMonitor;
   platform::testing::FakePointer pointer;
   UndoManagerService undo;
   std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
@@ -108,6 +111,11 @@ struct ShellFixture {
     s.statusMenu.desiredTraitIDs = [this] { return desiredTraits; };
     s.statusMenu.shareDestinations = [this] { return destinations; };
     s.pasteboard = &pasteboard;
+    s.sendFeedbackWindow.scheduler = &platform.scheduler;
+    s.sendFeedbackWindow.screens = &screens;
+    s.sendFeedbackWindow.panels = &panels;
+    s.sendFeedbackWindow.inputMonitor = &inputMonitor;
+    s.sendFeedbackWindow.workspace = &workspace;
     s.undoManagerService = &undo;
     s.polishPopover = polishPopover;
     s.privacyPolicyAddress = privacyAddress;
