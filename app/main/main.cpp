@@ -13,6 +13,7 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
+#include "app/onboarding/OnboardingManager.h"
 #include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
@@ -35,8 +36,8 @@
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
-#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/QtStatusItem.h"
+#include "platform/desktop/RecordedActivationPolicy.h"
 #include "platform/desktop/SingleInstanceLock.h"
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
@@ -174,8 +175,32 @@ int main(int argc, char** argv) {
   // A review-window update hides any hover bubble.
   overlayEngine.setHideHoverHelpHook([&hoverTooltips] { hoverTooltips.hide(); });
 
-  // The rewrite pipeline: one request at a time from the hot key to the text written back.
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
+
+  // Onboarding: its window, its steps and the practice; the delegate opens it.
   AppDelegate* delegateForOnboarding = nullptr;
+  OnboardingServices onboardingServices;
+  onboardingServices.scheduler = &scheduler;
+  onboardingServices.notifications = &notifications;
+  onboardingServices.preferences = &preferences;
+  onboardingServices.activationPolicy = &activationPolicy;
+  onboardingServices.workspace = &workspace;
+  onboardingServices.panels = &panels;
+  onboardingServices.inputMonitor = &inputMonitor;
+  onboardingServices.keyboard = &keyboardSynth;
+  onboardingServices.processIdentifier = QCoreApplication::applicationPid();
+  onboardingServices.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
+  onboardingServices.openAccessibilitySettings = [&accessibilityService] {
+    accessibilityService.openAccessibilitySettings();
+  };
+  onboardingServices.trackEvent = trackEvent;
+  onboardingServices.dismissTooltip = [&delegateForOnboarding] {
+    if (delegateForOnboarding) delegateForOnboarding->tooltipManager().dismiss();
+  };
+  auto onboarding = std::make_shared<OnboardingManager>(std::move(onboardingServices));
+
+  // The rewrite pipeline: one request at a time from the hot key to the text written back.
   RewriteControllerServices rewriteServices;
   rewriteServices.scheduler = &scheduler;
   rewriteServices.notifications = &notifications;
@@ -184,18 +209,14 @@ int main(int argc, char** argv) {
   rewriteServices.pasteboard = &pasteboard;
   rewriteServices.overlay = &overlayEngine;
   rewriteServices.mainBundleIdentifier = bundleIdentifier;
-  rewriteServices.onboardingState = [&delegateForOnboarding] {
+  rewriteServices.onboardingState = [onboarding] {
     OnboardingSnapshot state;
-    if (!delegateForOnboarding) return state;
-    const OnboardingManagerStandIn& onboarding = delegateForOnboarding->onboardingManager();
-    state.isActive = onboarding.isActive;
-    state.currentStep = onboarding.currentStep;
-    state.currentStage = onboarding.currentStage;
+    state.isActive = onboarding->isActive();
+    state.currentStep = onboarding->currentStep();
+    state.currentStage = onboarding->currentStage();
     return state;
   };
-  rewriteServices.refocusOnboarding = [&delegateForOnboarding] {
-    if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
-  };
+  rewriteServices.refocusOnboarding = [onboarding] { onboarding->refocus(); };
   rewriteServices.activateSelf = activateIgnoringOtherApps;
   RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
   RewriteController::setShared(&rewriteController);
@@ -210,9 +231,6 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
-  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
-  platform::RecordedActivationPolicy activationPolicy;
-
   // The polish button beside fresh drag-selections; the delegate starts it.
   PolishPopoverServices popoverServices;
   popoverServices.scheduler = &scheduler;
@@ -227,9 +245,7 @@ int main(int argc, char** argv) {
   popoverServices.hotkeyConfiguration = [] { return &HotkeyConfigurationService::shared(); };
   popoverServices.isRewriteInProgress = [&rewriteController] { return rewriteController.isRewriteInProgress(); };
   popoverServices.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
-  popoverServices.isOnboardingActive = [&delegateForOnboarding] {
-    return delegateForOnboarding && delegateForOnboarding->onboardingManager().isActive;
-  };
+  popoverServices.isOnboardingActive = [onboarding] { return onboarding->isActive(); };
   popoverServices.isHostileCaptureInProgress = [&accessibilityService] {
     const CaptureActivationContextRef& context = accessibilityService.currentCaptureContext();
     return context && context->classification.isHostile();
@@ -251,6 +267,7 @@ int main(int argc, char** argv) {
 
   AppDelegateServices services;
   services.polishPopover = polishPopover;
+  services.onboarding = onboarding;
   services.statusMenu.statusItem = &statusItem;
   services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
   services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };

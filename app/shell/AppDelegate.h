@@ -14,11 +14,11 @@
 #include "app/actionmenu/ActionMenuState.h"
 #include "app/actionmenu/FeedbackCategory.h"
 #include "app/backend/UsageEventReporter.h"
+#include "app/onboarding/OnboardingControl.h"
 #include "app/popover/PolishPopoverControl.h"
 #include "app/shell/ActivityWindowControllerStandIn.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
-#include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/SendFeedbackWindowControllerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
@@ -152,9 +152,9 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipManager& tooltipManager() { return *tooltipManager_; }
   TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
   TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
-  OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
-  // Both outlive the delegate, as the shared managers they stand in for do.
-  std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
+  OnboardingControl& onboardingManager() { return *onboardingManager_; }
+  // Both outlive the delegate, as the shared managers do.
+  std::shared_ptr<OnboardingControl> sharedOnboardingManager() const { return onboardingManager_; }
   std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
   // The tours asked for so far; the tour runner shows them.
@@ -196,7 +196,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
-  std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
+  std::shared_ptr<OnboardingControl> onboardingManager_;
   std::unique_ptr<MenuHandler> menuHandler_;
   std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;
