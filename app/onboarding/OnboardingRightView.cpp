@@ -110,6 +110,7 @@ void OnboardingRightView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   // Rounded where the window's right corners are.
   QPainterPath clip;
+  clip.setFillRule(Qt::WindingFill);
   clip.addRoundedRect(QRectF(rect()), OnboardingWindow::kCornerRadius, OnboardingWindow::kCornerRadius);
   clip.addRect(QRectF(0, 0, OnboardingWindow::kCornerRadius, height()));
   painter.setClipPath(clip.simplified());

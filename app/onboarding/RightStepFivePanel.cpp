@@ -130,7 +130,9 @@ void RightStepFivePanel::applyTiles(QList<LaunchTile> tiles) {
   }
   const int shown = std::min<int>(tiles_.size(), kMaximumTiles);
   for (int index = 0; index < shown; ++index) {
-    gridLayout_->addWidget(makeTile(tiles_[index]), index / 2, index % 2);
+    QWidget* tile = makeTile(tiles_[index]);
+    gridLayout_->addWidget(tile, index / 2, index % 2);
+    tile->show();  // a layout shows new children only a turn later
   }
 }
 

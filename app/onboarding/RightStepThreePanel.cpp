@@ -232,6 +232,7 @@ void RightStepThreePanel::rebuild() {
   back_->setVisible(activeStageIndex_ <= kApplyStage);
   back_->setEnabled(activeStageIndex_ > 0 && activeStageIndex_ <= kApplyStage);
   no_->setText(activeStageIndex_ == 0 ? QStringLiteral("No, Show Me") : QStringLiteral("No, Message Support"));
+  no_->updateGeometry();
   no_->setEnabled(activeStageIndex_ <= kApplyStage);
   yes_->setEnabled(activeStageIndex_ <= kApplyStage);
   yes_->setButtonStyle(activeStageIndex_ < kLastStage ? prominent() : StyledButton::Style(SubtleButtonStyle{}));
@@ -340,10 +341,10 @@ QWidget* RightStepThreePanel::buildKeyboard() {
         Corner::standard,
         topTrailing,
         10,
-        {QStringLiteral("Super"), symbol, {}, {}},
+        {QStringLiteral("Super"), name, {}, {}},
         HeldKeyTracker::kSuper,
         shortcutKey},
-       {90, Corner::standard, topTrailing, 10, {QStringLiteral("Alt"), symbol, {}, {}}, {}, alwaysDim},
+       {90, Corner::standard, topTrailing, 10, {QStringLiteral("Alt"), name, {}, {}}, {}, alwaysDim},
        {70, Corner::leading, bottomLeading, 10, {QStringLiteral("space"), name, {}, {}}, {}, alwaysDim}},
   };
   for (const QList<Key>& keys : layout) {
