@@ -39,14 +39,19 @@ void ClipboardCapture::stopWatchingForLateCopy() {
   lateCopyWatch_.reset();
 }
 
-void ClipboardCapture::watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount) {
+void ClipboardCapture::watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount,
+                                        std::optional<int64_t> host) {
   stopWatchingForLateCopy();
   const platform::Millis until = scheduler_.now() + kLateCopyWatch;
   auto item = std::make_shared<platform::WorkItemRef>();
-  *item = scheduler_.every(kCopyPollStep, [this, saved, changeCount, until, item] {
+  *item = scheduler_.every(kCopyPollStep, [this, saved, changeCount, until, item, host] {
     if (pasteboard_.changeCount() != changeCount) {
-      pasteboard_.setContents(saved);
-      logLine("[ZQ-Mac][Clipboard] late copy arrived after the capture gave up; clipboard restored");
+      if (host && pasteboard_.clipboardOwnerProcess() == host) {
+        pasteboard_.setContents(saved);
+        logLine("[ZQ-Mac][Clipboard] late copy arrived after the capture gave up; clipboard restored");
+      } else {
+        logLine("[ZQ-Mac][Clipboard] clipboard changed by another owner; late-copy watch ended");
+      }
     } else if (scheduler_.now() < until) {
       return;
     }
@@ -118,6 +123,13 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   // the person selected there is in PRIMARY already.
   if (keyboard_.synth().frontChords() == platform::KeyboardSynth::FrontChords::terminalWithoutCopy)
     return readFrontmostPrimary();
+  const KeyboardInput::Session session(keyboard_, this);
+  if (!session.held()) {
+    // A write is sending keys and owns the clipboard for the moment: a copy now would take its
+    // text for the person's.
+    logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow refused reason=keyboardBusy");
+    return std::nullopt;
+  }
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
   // A late copy of an earlier capture may still come: this capture watches for it now.
   const bool tookOverWatch = lateCopyWatch_ != nullptr;
@@ -129,6 +141,9 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   const platform::Pasteboard::Contents saved = pasteboard_.contents();
   const int64_t changeCount = pasteboard_.changeCount();
 
+  // The application asked to copy: only a late copy of its own is undone.
+  const std::optional<platform::RunningApplication> front = service_.workspace().frontmostApplication();
+  const std::optional<int64_t> host = front ? std::optional<int64_t>(front->processIdentifier) : std::nullopt;
   keyboard_.postKey(Key::C, Flag::Command);
 
   std::optional<QString> copied;
@@ -143,7 +158,7 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
 
   const bool changed = pasteboard_.changeCount() != changeCount;
   if (changed) pasteboard_.setContents(saved);
-  if (!changed || tookOverWatch) watchForLateCopy(saved, pasteboard_.changeCount());
+  if (!changed || tookOverWatch) watchForLateCopy(saved, pasteboard_.changeCount(), host);
 
   if (!copied || copied->isEmpty()) return std::nullopt;
   // The copied text is the person's: its length goes to the log, never the text.

@@ -70,14 +70,19 @@ class ClipboardCapture {
   // answers whether the capture must stop.
   static bool logSecureFieldRefusal(AccessibilityService::SecureField where);
 
+ public:
+  // A write is putting text on the clipboard: a change from now on is not a late copy.
+  void stopWatchingForLateCopy();
+
  private:
   // Whether a password field has the focus or carries the focused text (and then logs
   // kSecureFieldFocusedLine or kSecureFieldResolvedLine once).
   bool refusesSecureFocus();
   std::optional<CapturedText> readFrontmostPrimary();
-  // Puts `saved` back if the clipboard changes within kLateCopyWatch of now.
-  void watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount);
-  void stopWatchingForLateCopy();
+  // Puts `saved` back if the clipboard changes within kLateCopyWatch of now and its new owner is
+  // the host that was asked to copy; any other change (the person's own copy, our write) ends
+  // the watch.
+  void watchForLateCopy(const platform::Pasteboard::Contents& saved, int64_t changeCount, std::optional<int64_t> host);
 
   AccessibilityService& service_;
   KeyboardInput& keyboard_;

@@ -30,6 +30,18 @@ qsizetype wordCount(const QString& text) {
 
 KeyboardInput::KeyboardInput(platform::KeyboardSynth& synth) : synth_(synth) {}
 
+KeyboardInput::Session::Session(KeyboardInput& keyboard, const void* holder) : keyboard_(keyboard) {
+  if (keyboard_.holder_ && keyboard_.holder_ != holder) return;
+  keyboard_.holder_ = holder;
+  ++keyboard_.depth_;
+  held_ = true;
+}
+
+KeyboardInput::Session::~Session() {
+  if (!held_) return;
+  if (--keyboard_.depth_ == 0) keyboard_.holder_ = nullptr;
+}
+
 KeyboardInput& KeyboardInput::shared() {
   if (!sharedKeyboard) {
     std::fputs("KeyboardInput::shared() used before the composition root installed one\n", stderr);

@@ -25,6 +25,23 @@ class KeyboardInput {
   static constexpr std::chrono::microseconds kWordPressPause{1000};
   static constexpr std::chrono::microseconds kCharacterPressPause{500};
 
+  // A write or a capture holds the keyboard from its first synthetic key to its last. Their waits
+  // serve the event loop, so a second one could start from there (a hot key pressed meanwhile)
+  // and interleave its keys and clipboard with the first's: a session of another holder is
+  // refused while one is held. The holder's own nested sessions are not.
+  class Session {
+   public:
+    Session(KeyboardInput& keyboard, const void* holder);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    bool held() const { return held_; }
+
+   private:
+    KeyboardInput& keyboard_;
+    bool held_ = false;
+  };
+
   explicit KeyboardInput(platform::KeyboardSynth& synth);
   KeyboardInput(const KeyboardInput&) = delete;
   KeyboardInput& operator=(const KeyboardInput&) = delete;
@@ -49,6 +66,8 @@ class KeyboardInput {
 
  private:
   platform::KeyboardSynth& synth_;
+  const void* holder_ = nullptr;
+  int depth_ = 0;
 };
 
 }  // namespace zq

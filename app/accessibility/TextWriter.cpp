@@ -91,6 +91,8 @@ std::optional<int64_t> pastedLength(const std::optional<QString>& before, int64_
 
 TextWriter::TextWriter(WriteGuard& guard) : guard_(guard) {}
 
+void TextWriter::logKeyboardBusy() { logLine("[ZQ-Mac][Apply] stage=refused reason=keyboardBusy"); }
+
 TextWriter& TextWriter::shared() {
   if (!sharedWriter) {
     std::fputs("TextWriter::shared() used before the composition root installed one\n", stderr);
@@ -105,6 +107,11 @@ void TextWriter::setShared(TextWriter* writer) { sharedWriter = writer; }
 // Selected text
 
 bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContextRef context) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   const QString m = QStringLiteral("replaceSelectedText");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt);
   // A password field cannot be read back, so the write could never be proved: never written.
@@ -242,6 +249,11 @@ bool TextWriter::fallbackPaste(const QString& text, int64_t location, bool keybo
 }
 
 bool TextWriter::pasteSmart(const QString& text, int64_t location, bool keyboardRestore) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   return pasteSmartOutcome(text, location, keyboardRestore).written;
 }
 
@@ -256,6 +268,8 @@ TextWriter::PasteOutcome TextWriter::pasteSmartOutcome(const QString& text, int6
 // Paste
 
 bool TextWriter::putOnClipboard(const QString& text) {
+  // From here on a clipboard change is ours or the person's, never a late copy to undo.
+  guard_.noteOwnClipboardWrite();
   platform::Pasteboard& pasteboard = guard_.pasteboard();
   pasteboard.clearContents();
   pasteboard.setString(text);
@@ -265,6 +279,11 @@ bool TextWriter::putOnClipboard(const QString& text) {
 }
 
 bool TextWriter::pasteClipboardText(const QString& text) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   const QString m = QStringLiteral("pasteClipboardText");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, lenDetail(text));
   if (!putOnClipboard(text)) {
@@ -282,6 +301,11 @@ bool TextWriter::pasteClipboardText(const QString& text) {
 }
 
 bool TextWriter::insertByPlainPaste(const QString& text) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   const QString m = QStringLiteral("insertByPlainPaste");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, lenDetail(text));
   if (guard_.isSecureTextFieldFocused() || text.isEmpty()) return false;
@@ -303,6 +327,11 @@ bool TextWriter::insertByDeleteThenPaste(const QString& text, int64_t location, 
 }
 
 TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_t location, bool keyboardRestore) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return PasteOutcome{};
+  }
   const QString m = QStringLiteral("insertByDeleteThenPaste");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, lenDetail(text));
   if (guard_.isSecureTextFieldFocused() || text.isEmpty()) return {};
@@ -403,6 +432,11 @@ TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_
 // Typing
 
 bool TextWriter::insertByTyping(const QString& text) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   const QString m = QStringLiteral("insertByTyping");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, lenDetail(text));
   if (guard_.isSecureTextFieldFocused() || text.isEmpty()) return false;
@@ -541,6 +575,11 @@ bool TextWriter::splice(SpliceKind kind, std::optional<ax::Range> givenRange, co
 }
 
 bool TextWriter::insertByAXSmart(const QString& text, const std::optional<CapturedText>& captured) {
+  const KeyboardInput::Session session(guard_.keyboard(), this);
+  if (!session.held()) {
+    logKeyboardBusy();
+    return false;
+  }
   const QString m = QStringLiteral("insertByAXSmart");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, lenDetail(text));
   const ApplyRestorationContextRef context = guard_.makeApplyRestorationContext(m);

@@ -69,6 +69,8 @@ class TextWriter {
   bool insertByAXSmart(const QString& text, const std::optional<CapturedText>& captured);
 
  private:
+  // Another write or a capture holds the synthetic keyboard: this write started inside it.
+  static void logKeyboardBusy();
   struct PasteOutcome {
     bool written = false;
     // The guard stopped a follow-up step: the person moved on, and nothing more may be sent.

@@ -179,6 +179,7 @@ WriteGuard::SelectionSeen WriteGuard::detectSelection(int64_t& baseline, const p
   if (terminalInFront()) return SelectionSeen::none;
   const platform::Pasteboard::Contents own = saved ? platform::Pasteboard::Contents{} : pasteboard_.contents();
   const platform::Pasteboard::Contents& person = saved ? *saved : own;
+  noteCopyHost();
   keyboard_.postKey(Key::C, Flag::Command);
   platform::Scheduler& scheduler = service_.scheduler();
   std::optional<QString> copied;
@@ -201,6 +202,7 @@ WriteGuard::Verification WriteGuard::verifyByCopy(const QString& expected, const
                                                   const QString& method, std::chrono::milliseconds timeout) {
   if (!shouldContinueRestoration(context, method, QStringLiteral("verify-start"), true)) return Verification::refused;
   const int64_t baseline = pasteboard_.changeCount();
+  noteCopyHost();
   keyboard_.postKey(Key::C, Flag::Command);
   platform::Scheduler& scheduler = service_.scheduler();
   const platform::Millis deadline = scheduler.now() + std::max(timeout, kMinVerifyTimeout);
@@ -223,16 +225,36 @@ WriteGuard::Verification WriteGuard::verifyByCopy(const QString& expected, const
              : Verification::notVerified;
 }
 
+void WriteGuard::noteCopyHost() {
+  const std::optional<platform::RunningApplication> front = service_.workspace().frontmostApplication();
+  copyHost_ = front ? std::optional<int64_t>(front->processIdentifier) : std::nullopt;
+}
+
+void WriteGuard::stopWatchingForLateCopy() {
+  if (lateCopyWatch_) lateCopyWatch_->cancel();
+  lateCopyWatch_.reset();
+}
+
+void WriteGuard::noteOwnClipboardWrite() {
+  stopWatchingForLateCopy();
+  if (clipboardWriteListener_) clipboardWriteListener_();
+}
+
 void WriteGuard::watchForLateCopy(const platform::Pasteboard::Contents& saved) {
   if (lateCopyWatch_) lateCopyWatch_->cancel();
   platform::Scheduler& scheduler = service_.scheduler();
   const platform::Millis until = scheduler.now() + kLateCopyWatch;
   auto item = std::make_shared<platform::WorkItemRef>();
   const int64_t count = pasteboard_.changeCount();
-  *item = scheduler.every(kCopyPollStep, [this, saved, count, until, item, &scheduler] {
+  const std::optional<int64_t> host = copyHost_;
+  *item = scheduler.every(kCopyPollStep, [this, saved, count, until, item, host, &scheduler] {
     if (pasteboard_.changeCount() != count) {
-      pasteboard_.setContents(saved);
-      logLine("[ZQ-Mac][Apply] late copy arrived after the write; clipboard restored");
+      if (host && pasteboard_.clipboardOwnerProcess() == host) {
+        pasteboard_.setContents(saved);
+        logLine("[ZQ-Mac][Apply] late copy arrived after the write; clipboard restored");
+      } else {
+        logLine("[ZQ-Mac][Apply] clipboard changed by another owner; late-copy watch ended");
+      }
     } else if (scheduler.now() < until) {
       return;
     }

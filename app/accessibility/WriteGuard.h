@@ -3,6 +3,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "app/accessibility/ApplyRestorationContext.h"
@@ -98,8 +99,14 @@ class WriteGuard {
   // Whether a copy keystroke of this write went unanswered (its copy may still come).
   bool copyUnanswered() const { return copyUnanswered_; }
   void resetCopyUnanswered() { copyUnanswered_ = false; }
-  // Puts `saved` back whenever the clipboard changes within kLateCopyWatch (a late copy).
+  // Puts `saved` back when the clipboard changes within kLateCopyWatch and its new owner is the
+  // application our last copy keystroke went to (a late copy); any other change ends the watch.
   void watchForLateCopy(const platform::Pasteboard::Contents& saved);
+  void stopWatchingForLateCopy();
+  // A write puts text on the clipboard: no watch may take that (or the person's next copy) for a
+  // late copy. Stops this guard's watch and tells the listener (the capture's watch).
+  void noteOwnClipboardWrite();
+  void setClipboardWriteListener(std::function<void()> listener) { clipboardWriteListener_ = std::move(listener); }
 
   // How the application in front takes copy and paste.
   platform::KeyboardSynth::FrontChords frontChords();
@@ -108,11 +115,17 @@ class WriteGuard {
   QString frontmostBundleIdOrUnknown();
 
  private:
+  // Remembers the application a copy keystroke is about to go to.
+  void noteCopyHost();
+
   AccessibilityService& service_;
   KeyboardInput& keyboard_;
   platform::Pasteboard& pasteboard_;
   WrittenTextHighlighter& highlighter_;
   bool copyUnanswered_ = false;
+  // The application the last copy keystroke went to.
+  std::optional<int64_t> copyHost_;
+  std::function<void()> clipboardWriteListener_;
   std::shared_ptr<platform::WorkItem> lateCopyWatch_;
 };
 

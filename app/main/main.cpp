@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
   platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
-                                    &scheduler);
+                                    &scheduler, [&windowManager] { return windowManager.clipboardOwnerProcess(); });
   ClipboardCapture clipboardCapture(accessibilityService, keyboard, pasteboard);
   ClipboardCapture::setShared(&clipboardCapture);
   CaptureCascade captureCascade(accessibilityService, clipboardCapture);
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   AnnotatorHighlighter writtenTextHighlighter;
   WriteGuard writeGuard(accessibilityService, keyboard, pasteboard, writtenTextHighlighter);
   WriteGuard::setShared(&writeGuard);
+  writeGuard.setClipboardWriteListener([&clipboardCapture] { clipboardCapture.stopWatchingForLateCopy(); });
   TextWriter textWriter(writeGuard);
   TextWriter::setShared(&textWriter);
 
@@ -155,6 +156,8 @@ int main(int argc, char** argv) {
   platform::X11Compositing compositing;
   platform::QtPanels panels([&compositing] { return compositing.isActive(); });
   platform::X11InputMonitor inputMonitor;
+  // Global hot keys on a connection of their own; the review window takes its chords there too.
+  platform::X11HotKeyBackend hotKeys;
   // The one hover-help bubble of every window.
   HoverTooltipManager hoverTooltips(TooltipServices{&scheduler, &notifications, &screens, &panels});
   HoverTooltipManager::setShared(&hoverTooltips);
@@ -169,7 +172,7 @@ int main(int argc, char** argv) {
   overlayServices.debugTraceFile = OverlayDebugTrace::buildTraceFile();
   overlayServices.makeReviewView =
       ReviewViewFactory::make({&scheduler, &preferences, &pasteboard, &notifications, &inputMonitor, nullptr,
-                               trackEvent, &screens, &panels, &workspace});
+                               trackEvent, &screens, &panels, &workspace, &hotKeys});
   OverlayEngine overlayEngine(std::move(overlayServices));
   OverlayEngine::setShared(&overlayEngine);
   // A review-window update hides any hover bubble.
@@ -218,6 +221,7 @@ int main(int argc, char** argv) {
   };
   rewriteServices.refocusOnboarding = [onboarding] { onboarding->refocus(); };
   rewriteServices.activateSelf = activateIgnoringOtherApps;
+  rewriteServices.hotKeyHeld = [&hotKeys] { return hotKeys.isHotKeyHeld(); };
   RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
   RewriteController::setShared(&rewriteController);
 
@@ -225,8 +229,7 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
-  // Global hot keys on a connection of their own; urgency hints for a registration that failed.
-  platform::X11HotKeyBackend hotKeys;
+  // Urgency hints for a hot-key registration that failed.
   platform::QtAttentionRequest attention;
 
   // The icon in the tray; its menu reads the shared services at every opening.

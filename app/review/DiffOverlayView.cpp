@@ -15,6 +15,7 @@
 #include "app/review/DiffSegmentActionMenu.h"
 #include "app/review/ReviewActionBar.h"
 #include "app/review/ReviewMenuPanels.h"
+#include "app/review/ReviewShortcutGrab.h"
 #include "app/review/ReviewStatusBox.h"
 #include "app/review/ReviewTitleRow.h"
 #include "app/ui/GlassEffectView.h"
@@ -148,19 +149,27 @@ void DiffOverlayView::toggleTraitsMenu() {
 void DiffOverlayView::installKeyMonitors() {
   if (!services_.inputMonitor || localMonitor_ || globalMonitor_) return;
   QPointer<DiffOverlayView> self(this);
+  if (services_.hotKeys) {
+    shortcutGrab_ = std::make_unique<ReviewShortcutGrab>(*services_.hotKeys, [self](uint16_t keyCode, uint64_t flags) {
+      if (self) self->actions_.handleKeyDown(keyCode, flags);
+    });
+  }
   // Keys on our own windows: taken when they are a shortcut.
   localMonitor_ = services_.inputMonitor->addLocalKeyDownMonitor([self](const platform::KeyDown& key) {
     return self && self->actions_.handleKeyDown(key.keyCode, key.modifierFlags);
   });
   // Keys going to other applications: only observed.
+  // A grabbed chord is seen here too (the monitor reads raw input): the grab has acted on it.
   globalMonitor_ = services_.inputMonitor->addGlobalKeyDownMonitor([self](const platform::KeyDown& key) {
-    if (self) self->actions_.handleKeyDown(key.keyCode, key.modifierFlags);
+    if (!self || (self->shortcutGrab_ && self->shortcutGrab_->takes(key.keyCode, key.modifierFlags))) return;
+    self->actions_.handleKeyDown(key.keyCode, key.modifierFlags);
   });
 }
 
 void DiffOverlayView::removeKeyMonitors() {
   localMonitor_.reset();
   globalMonitor_.reset();
+  shortcutGrab_.reset();
 }
 
 void DiffOverlayView::networkChanged() {

@@ -10,9 +10,11 @@
 
 #include "app/actionmenu/submenus/SubmenuServices.h"
 #include "app/actionmenu/submenus/SubmenuStores.h"
-#include "app/review/DiffOverlayActions.h"
 #include "app/preferences/DesiredWritingTrait.h"
+#include "app/review/DiffOverlayActions.h"
 #include "platform/desktop/InputMonitor.h"
+
+#include <memory>
 
 class QScrollArea;
 
@@ -20,9 +22,11 @@ namespace zq {
 
 namespace platform {
 class NotificationCenter;
-}
+class HotKeyBackend;
+}  // namespace platform
 
 class DiffLinesView;
+class ReviewShortcutGrab;
 class DiffOverlayControllers;
 class ReviewMenuPanels;
 class NetworkStatusMonitor;
@@ -58,6 +62,9 @@ class DiffOverlayView : public QWidget {
     TraitStateModel* traitState = nullptr;
     // The two shortcuts while the view is shown; none leaves them off.
     platform::InputMonitor* inputMonitor = nullptr;
+    // The two shortcuts are also taken on the whole desktop while the view is shown, so that the
+    // application in front never gets them; none leaves them to the monitors alone.
+    platform::HotKeyBackend* hotKeys = nullptr;
     // The automatic retry when the network returns; none leaves it off.
     NetworkStatusMonitor* network = nullptr;
     // Whether the desktop composites window alpha; without it there is no room for shadows and
@@ -110,6 +117,7 @@ class DiffOverlayView : public QWidget {
   void installKeyMonitors();
   void removeKeyMonitors();
   bool hasKeyMonitors() const { return localMonitor_ || globalMonitor_; }
+  const ReviewShortcutGrab* shortcutGrab() const { return shortcutGrab_.get(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -141,6 +149,7 @@ class DiffOverlayView : public QWidget {
   qreal containerWidth_ = kDefaultContainerWidth;
   platform::InputMonitor::Token localMonitor_;
   platform::InputMonitor::Token globalMonitor_;
+  std::unique_ptr<ReviewShortcutGrab> shortcutGrab_;
   std::optional<bool> networkOnline_;
 };
 

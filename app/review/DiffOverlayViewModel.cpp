@@ -50,13 +50,15 @@ bool DiffOverlayViewModel::applyUpdate(Update update) {
   setPhase(update.phase);
   setSequence(update.sequence);
   setLines(update.lines);
-  setIsContentLoading(update.isContentLoading);
+  // The new phase's handlers and apply flags are in place before loading ends: an apply queued
+  // while loading runs when it does, through this phase's handler, and is not queued again.
   setOnApply(std::move(update.onApply));
   setOnClose(std::move(update.onClose));
   setOnRefresh(std::move(update.onRefresh));
   setApplyFailed(false);
   setIsApplying(false);
   setApplyQueued(keepQueued);
+  setIsContentLoading(update.isContentLoading);
   return true;
 }
 

@@ -3,10 +3,10 @@
 #include "app/actionmenu/TraitStateModel.h"
 #include "app/actionmenu/TraitStateSources.h"
 #include "app/backend/NetworkStatusMonitor.h"
-#include "app/review/DiffOverlayView.h"
-#include "app/review/DiffSegmentActionMenu.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
+#include "app/review/DiffOverlayView.h"
+#include "app/review/DiffSegmentActionMenu.h"
 
 namespace zq {
 
@@ -34,6 +34,7 @@ ReviewViewFactory::Factory ReviewViewFactory::make(Dependencies dependencies) {
         [](const QString& bundleID) { return DesiredWritingTraitStore::shared().bundleDisplayName(bundleID); });
     services.traitState = traitState;
     services.inputMonitor = dependencies.inputMonitor;
+    services.hotKeys = dependencies.hotKeys;
     services.network = dependencies.network ? dependencies.network : &NetworkStatusMonitor::shared();
     services.translucent = translucent;
     services.orderedTraits = [] { return DesiredWritingTraitStore::shared().orderedTraits(); };

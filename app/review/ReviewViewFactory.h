@@ -16,6 +16,7 @@ class Preferences;
 class Pasteboard;
 class NotificationCenter;
 class InputMonitor;
+class HotKeyBackend;
 class Screens;
 class Panels;
 class Workspace;
@@ -37,6 +38,8 @@ struct ReviewViewFactory {
     platform::Screens* screens = nullptr;
     platform::Panels* panels = nullptr;
     platform::Workspace* workspace = nullptr;
+    // The review chords are grabbed through it while a review shows; none: monitors only.
+    platform::HotKeyBackend* hotKeys = nullptr;
   };
   using Factory = std::function<QWidget*(DiffOverlayViewModel& model, bool translucent)>;
 

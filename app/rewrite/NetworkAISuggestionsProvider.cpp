@@ -74,6 +74,7 @@ const QString NetworkAISuggestionsProvider::kServiceUnavailableMessage =
 const QString NetworkAISuggestionsProvider::kGenericFailureMessage =
     QStringLiteral("Zenquill couldn't rewrite this text right now.");
 const QString NetworkAISuggestionsProvider::kServiceUnavailableCode = QStringLiteral("service_unavailable");
+const QString NetworkAISuggestionsProvider::kEmptyRewriteCode = QStringLiteral("empty_rewrite");
 
 NetworkAISuggestionsProvider::NetworkAISuggestionsProvider(Services services) : services_(services) {}
 
@@ -107,7 +108,14 @@ QCoro::Task<SuggestionFetchResult> NetworkAISuggestionsProvider::fetchSuggestion
   const BackendResult<RewriteV2ResponseDTO> answer =
       co_await services_.backend.requestRewriteV2(std::move(variables), verbosity, hostAppId, appName);
   if (answer) {
-    co_return SuggestionFetchResult::success({Suggestion::make(answer->response.rewrite, {}, 0, traitIDs)});
+    const QString& rewrite = answer->response.rewrite;
+    if (rewrite.trimmed().isEmpty() && !captured.selectedText.isEmpty()) {
+      // Applied, a blank answer would delete the person's text: it is a failed rewrite.
+      printLine(QStringLiteral("[ZQ-Mac] \u274C Rewrite v2 answered an empty rewrite len=%1").arg(rewrite.size()));
+      co_return SuggestionFetchResult::failure(kGenericFailureMessage, false, kEmptyRewriteCode,
+                                               RewriteFailureKind::other);
+    }
+    co_return SuggestionFetchResult::success({Suggestion::make(rewrite, {}, 0, traitIDs)});
   }
   printLine(QStringLiteral("[ZQ-Mac] \u274C Rewrite v2 request failed: ") + failureDescription(answer.error()));
   co_return mapFailure(answer.error());

@@ -53,6 +53,7 @@ class NetworkAISuggestionsProvider final : public AISuggestionsProvider {
   static const QString kServiceUnavailableMessage;
   static const QString kGenericFailureMessage;
   static const QString kServiceUnavailableCode;  // "service_unavailable"
+  static const QString kEmptyRewriteCode;        // "empty_rewrite"
 
   explicit NetworkAISuggestionsProvider(Services services);
 

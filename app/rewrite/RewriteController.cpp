@@ -100,7 +100,7 @@ void RewriteController::triggerRewrite(bool autoReplace, bool allowClipboard, bo
   if (services_.isPathOnline()) services_.setHasRecentOfflineError(false);
   // Monotonic time: a clock set back by the person or the network cannot block polishing.
   const platform::Millis now = services_.scheduler->now();
-  if (isRewriteInProgress_) {
+  if (isRewriteInProgress_ || activeApplies_ > 0) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=debounced reason=inFlight allowClipboard=") + bit(allowClipboard));
     return;
   }
@@ -131,6 +131,7 @@ void RewriteController::triggerRewrite(bool autoReplace, bool allowClipboard, bo
 
 int RewriteController::beginRewriteRequest() {
   const int id = nextRewriteRequestId_++;
+  currentRequestId_ = id;
   cancelledRewriteRequestIds_.clear();
   finalizedRewriteRequestIds_.clear();
   overlaySequenceByRequestId_[id] = 0;
@@ -171,6 +172,27 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
     co_return;
   }
   platform::Scheduler* scheduler = self->services_.scheduler;
+  // While the hot key's key is down the keyboard is ours: the application in front reports no
+  // focused field, and a copy or paste we send would come back to us.
+  if (self->services_.hotKeyHeld && self->services_.hotKeyHeld()) {
+    const platform::Millis deadline = scheduler->now() + kHotKeyReleaseWait;
+    while (self->services_.hotKeyHeld() && scheduler->now() < deadline) {
+      co_await scheduler->sleep(kHotKeyReleasePoll);
+      if (!self) {
+        continuation();
+        co_return;
+      }
+    }
+    const bool released = !self->services_.hotKeyHeld();
+    logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=hotkey-release released=") + bit(released));
+    if (released) {
+      co_await scheduler->sleep(kAfterHotKeyRelease);
+      if (!self) {
+        continuation();
+        co_return;
+      }
+    }
+  }
   const QString ours = self->services_.mainBundleIdentifier;
   std::optional<platform::RunningApplication> front = self->frontmost();
   const bool practice = self->isOnboardingPractice();
@@ -191,9 +213,12 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
   }
 
   std::optional<platform::RunningApplication> target;
+  // An apply goes back to the very window the text came from: a process may have several.
+  std::optional<quint64> window;
   if (pinned && pinned->application.isValid()) {
     // An apply goes back to the application the text came from, whatever is in front now.
     target = pinned->application;
+    window = pinned->window;
   } else {
     if (front && !front->bundleIdentifier.isEmpty() && front->bundleIdentifier != ours &&
         !self->onboarding().isActive) {
@@ -214,9 +239,17 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=refocus target=") + targetText +
             QStringLiteral(" reason=ensureFrontmost current=") + bundleOr(front, "(nil)"));
   }
-  self->services_.workspace->activate(target->processIdentifier);
-  self->refocusViaAccessibility(*target);
   const qint64 pid = target->processIdentifier;
+  platform::Workspace* workspace = self->services_.workspace;
+  const auto bringForward = [workspace, pid, window] {
+    if (!window || !workspace->activateWindow(*window)) workspace->activate(pid);
+  };
+  const auto arrived = [workspace, pid, window](const std::optional<platform::RunningApplication>& now) {
+    if (!now || now->processIdentifier != pid) return false;
+    return !window || workspace->activeWindow() == window;
+  };
+  bringForward();
+  self->refocusViaAccessibility(*target);
 
   for (int retriesLeft = kRefocusRetries;; --retriesLeft) {
     co_await scheduler->sleep(kRefocusVerifyDelay);
@@ -225,7 +258,7 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
       co_return;
     }
     front = self->frontmost();
-    if (front && front->processIdentifier == pid) {
+    if (arrived(front)) {
       logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=refocus success target=") + targetText);
       break;
     }
@@ -237,7 +270,7 @@ QCoro::Task<void> RewriteController::ensureTargetFrontmost(QPointer<RewriteContr
     }
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=refocus retry remaining=%1 current=").arg(retriesLeft) +
             bundleOr(front, "(nil)") + QStringLiteral(" expected=") + targetText);
-    self->services_.workspace->activate(pid);
+    bringForward();
     self->refocusViaAccessibility(*target);
   }
 
@@ -374,7 +407,8 @@ void RewriteController::captureAndRequest(QPointer<RewriteController> self, bool
   const QString captureSource = useExistingClipboard ? QStringLiteral("existing-clipboard") : QStringLiteral("primary");
   // The application the text comes from is the only one the rewrite may be written into.
   std::optional<RewriteTarget> target;
-  if (frontAgain) target = RewriteTarget{*frontAgain, c.services_.focusedElement()};
+  if (frontAgain)
+    target = RewriteTarget{*frontAgain, c.services_.focusedElement(), c.services_.workspace->activeWindow()};
   const std::optional<CapturedText> captured = c.capture(strategy, useExistingClipboard);
   if (!self) return;
 

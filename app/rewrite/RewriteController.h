@@ -49,6 +49,15 @@ class RewriteController : public QObject {
   static constexpr int kPracticeStep = 4;
   static constexpr int kShortcutPracticeStep = 3;
   static constexpr int kShortcutPracticeStage = 2;
+  // A hot key held down keeps the keyboard from the person's application; the capture and the
+  // apply wait this long at most for its release, looking this often.
+  static constexpr platform::Millis kHotKeyReleaseWait{1000};
+  static constexpr platform::Millis kHotKeyReleasePoll{20};
+  // After the release the application takes its focus back.
+  static constexpr platform::Millis kAfterHotKeyRelease{50};
+  // An apply stays in progress until the write's own clipboard restore has run (it comes
+  // TextWriter::kClipboardRestoreDelay after the write); this long after the write returns.
+  static constexpr platform::Millis kApplyClipboardTail{60};
 
   static const QString kActivityWindowRefresh;     // "ActivityWindowRefresh"
   static const QString kPracticeApplyPerformed;    // "PracticeApplyPerformed"
@@ -80,6 +89,7 @@ class RewriteController : public QObject {
 
   // State, for the shell and tests.
   bool isRewriteInProgress() const { return isRewriteInProgress_; }
+  bool isApplyInProgress() const { return activeApplies_ > 0; }
   std::optional<platform::Millis> lastActivationAt() const { return lastActivationAt_; }
   int nextRewriteRequestId() const { return nextRewriteRequestId_; }
   const std::optional<platform::RunningApplication>& lastTargetApp() const { return lastTargetApp_; }
@@ -132,8 +142,10 @@ class RewriteController : public QObject {
   };
   void presentOverlay(const RequestRef& request, Presentation presentation);
   void presentLoadingOverlay(const RequestRef& request, std::function<void()> onClose);
+  // Marks the request closed by the person; ends the cycle when it is the current request's.
   void cancelRequest(int requestId);
-  void endCycle();
+  // Answers of any other request (cancelled, or superseded by a newer one) are ignored.
+  bool isCurrentRequest(int requestId) const;
 
   // --- Fetch and outcome ---
   static QCoro::Task<void> runSuggestionFetch(QPointer<RewriteController> self, RequestRef request,
@@ -157,6 +169,16 @@ class RewriteController : public QObject {
   static void suggestionsWindowSelection(QPointer<RewriteController> self, RequestRef request, Suggestion suggestion);
 
   // --- Apply ---
+  // From the apply's refocus to its clipboard restore: the waits of a write serve the event loop,
+  // and an activation from there would capture (and save the clipboard) in the middle of it.
+  void beginApply();
+  void endApplyAfterClipboardRestore();
+  // Why the first write may not go out now: the captured application, window or element no
+  // longer has the focus, or the captured selection is gone. Nothing when it may.
+  std::optional<QString> writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured);
+  // The first write goes over the current selection: it must be the captured text, else the
+  // captured range is selected again when it still holds that text. Nothing when it may go.
+  static std::optional<QString> selectionRefusal(const ax::ElementRef& element, const CapturedText& captured);
   // The write into the captured application, refused while another application is in front.
   ApplyOutcome applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
                                      const QStringList& writingTraits, bool isLiked);
@@ -180,8 +202,10 @@ class RewriteController : public QObject {
   UndoManagerService* undoService_ = nullptr;
 
   bool isRewriteInProgress_ = false;
+  int activeApplies_ = 0;
   std::optional<platform::Millis> lastActivationAt_;
   int nextRewriteRequestId_ = 1;
+  int currentRequestId_ = 0;
   std::set<int> cancelledRewriteRequestIds_;
   std::set<int> finalizedRewriteRequestIds_;
   std::map<int, int> overlaySequenceByRequestId_;

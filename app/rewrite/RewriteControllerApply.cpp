@@ -1,9 +1,13 @@
 // The apply step of the rewrite controller: the write route per host and the records of a
 // written rewrite.
 
+#include "app/accessibility/AXManager.h"
+#include "app/accessibility/TextWriter.h"
+#include "app/accessibility/WrittenTextComparison.h"
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/rewrite/RewriteController.h"
 #include "app/rewrite/UndoManagerService.h"
+#include "platform/ax/Attribute.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextMetrics.h"
@@ -33,15 +37,64 @@ QString strategyLabel(WriteStrategy strategy) {
 
 }  // namespace
 
+static_assert(RewriteController::kApplyClipboardTail > TextWriter::kClipboardRestoreDelay);
+
+void RewriteController::beginApply() { ++activeApplies_; }
+
+void RewriteController::endApplyAfterClipboardRestore() {
+  QPointer<RewriteController> self(this);
+  services_.scheduler->after(kApplyClipboardTail, [self] {
+    if (self && self->activeApplies_ > 0) --self->activeApplies_;
+  });
+}
+
+std::optional<QString> RewriteController::selectionRefusal(const ax::ElementRef& element,
+                                                           const CapturedText& captured) {
+  const std::optional<QString> selected = AXManager::selectedText(element);
+  const std::optional<QString> value = element->copyAttributeValue(ax::Attribute::Value).string();
+  // An element that tells nothing of its text leaves nothing to compare: its focus was checked.
+  if (!selected && !value) return std::nullopt;
+  if (selected && WrittenTextComparison::same(*selected, captured.selectedText)) return std::nullopt;
+  // The selection was cleared or moved while the rewrite was on its way. The captured place is
+  // taken again only when it still holds the captured text; a write at the caret or over the
+  // other selection would double the text or replace text the person did not choose.
+  const ax::Range range = captured.range;
+  const bool rangeHoldsText =
+      captured.rangeIsSelection && value && range.location >= 0 && range.length >= 0 &&
+      range.location + range.length <= value->size() &&
+      WrittenTextComparison::same(value->mid(range.location, range.length), captured.selectedText);
+  if (!rangeHoldsText) return QStringLiteral("selectionChanged");
+  element->setAttributeValue(ax::Attribute::SelectedTextRange, range);
+  const std::optional<QString> reselected = AXManager::selectedText(element);
+  if (!reselected || !WrittenTextComparison::same(*reselected, captured.selectedText)) {
+    return QStringLiteral("selectionChanged");
+  }
+  logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-reselect location=%1 length=%2")
+              .arg(range.location)
+              .arg(range.length));
+  return std::nullopt;
+}
+
+std::optional<QString> RewriteController::writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured) {
+  const std::optional<platform::RunningApplication> front = frontmost();
+  // Keys, pastes and value writes go to whatever has the focus: never into another application,
+  // another window of it, or another field of it.
+  if (!front || front->processIdentifier != target.pid()) return QStringLiteral("targetNotFront");
+  if (target.element) {
+    if (!ax::platformEqual(services_.focusedElement(), target.element)) return QStringLiteral("focusChanged");
+    return selectionRefusal(target.element, captured);
+  }
+  if (target.window && services_.workspace->activeWindow() != target.window) return QStringLiteral("windowChanged");
+  return std::nullopt;
+}
+
 RewriteController::ApplyOutcome RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,
                                                                          const QString& entryPoint,
                                                                          const QStringList& writingTraits,
                                                                          bool isLiked) {
   if (request->target && request->target->pid() > 0) {
-    const std::optional<platform::RunningApplication> front = frontmost();
-    if (!front || front->processIdentifier != request->target->pid()) {
-      // Keys, pastes and value writes go to whatever is in front: never into another application.
-      logLine("[ZQ-Mac][Rewrite] stage=apply-refused reason=targetNotFront");
+    if (const std::optional<QString> reason = writePlaceRefusal(*request->target, request->captured)) {
+      logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-refused reason=") + *reason);
       return ApplyOutcome::refused;
     }
   }

@@ -70,12 +70,16 @@ void RewriteController::presentLoadingOverlay(const RequestRef& request, std::fu
 }
 
 void RewriteController::cancelRequest(int requestId) {
+  // A window of an earlier request ends nothing of the one now running.
+  if (requestId != currentRequestId_) return;
   cancelledRewriteRequestIds_.insert(requestId);
   finalizedRewriteRequestIds_.insert(requestId);
-  endCycleNow();
+  if (isRewriteInProgress_) endCycleNow();
 }
 
-void RewriteController::endCycle() { endCycleNow(); }
+bool RewriteController::isCurrentRequest(int requestId) const {
+  return requestId == currentRequestId_ && !cancelledRewriteRequestIds_.count(requestId);
+}
 
 // ---- Fetch and outcome ----
 
@@ -85,7 +89,7 @@ QCoro::Task<void> RewriteController::runSuggestionFetch(QPointer<RewriteControll
   AISuggestionsProvider& provider = self->services_.provider();
   SuggestionFetchResult result = co_await provider.fetchSuggestions(request->captured, hostAppId, hostAppName);
   if (!self) co_return;
-  if (self->cancelledRewriteRequestIds_.count(request->id)) {
+  if (!self->isCurrentRequest(request->id)) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] request=%1 cancelled, ignoring suggestions").arg(request->id));
     co_return;
   }
@@ -98,7 +102,7 @@ QCoro::Task<void> RewriteController::runRefreshFetch(QPointer<RewriteController>
   AISuggestionsProvider& provider = self->services_.provider();
   SuggestionFetchResult result = co_await provider.fetchSuggestions(request->captured, hostAppId, hostAppName);
   if (!self) co_return;
-  if (self->cancelledRewriteRequestIds_.count(request->id)) {
+  if (!self->isCurrentRequest(request->id)) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] request=%1 cancelled, ignoring refresh suggestions").arg(request->id));
     co_return;
   }
@@ -108,7 +112,7 @@ QCoro::Task<void> RewriteController::runRefreshFetch(QPointer<RewriteController>
 void RewriteController::handleSuggestions(SuggestionFetchResult result, const RequestRef& request, bool autoReplace,
                                           bool forceReview) {
   const QString p = prefix(request->captureSource);
-  if (cancelledRewriteRequestIds_.count(request->id)) {
+  if (!isCurrentRequest(request->id)) {
     logLine(p + QStringLiteral(" request=%1 cancelled, ignoring suggestions").arg(request->id));
     return;
   }
@@ -132,8 +136,10 @@ void RewriteController::handleSuggestions(SuggestionFetchResult result, const Re
     }
     if (autoReplace && !forceReview) {
       logLine(p + QStringLiteral(" entry=auto stage=autoApply autoReplace=1"));
+      beginApply();
       const ApplyOutcome outcome =
           applyToCapturedTarget(request, suggestion.text, QStringLiteral("auto"), suggestion.traitIDs, false);
+      endApplyAfterClipboardRestore();
       if (outcome == ApplyOutcome::refused) presentRefusal(request, suggestion);
     } else {
       logLine(p + QStringLiteral(" entry=auto stage=presentReview autoReplace=") + bit(autoReplace) +
@@ -177,7 +183,11 @@ void RewriteController::presentStatus(const RequestRef& request, const Suggestio
   status.onApply = [](const QString&, bool, DiffOverlayViewModel::ApplyCompletion completion) {
     if (completion) completion(true);
   };
-  status.onClose = [] {};
+  // Closing cancels a "Try again" still running (a retryable status stays on screen while it
+  // loads) and ends the cycle, so the window does not come back with its answer.
+  status.onClose = [self, id = request->id]() {
+    if (self) self->cancelRequest(id);
+  };
   const bool isOfflineFailure = result.failureKind == RewriteFailureKind::offline;
   status.onRefresh = [self, request, retryable, isOfflineFailure]() {
     if (self) self->refreshStatus(request, retryable, isOfflineFailure);
@@ -211,8 +221,8 @@ void RewriteController::refreshStatus(const RequestRef& request, bool retryable,
                          : QStringLiteral(" stage=emptyNonRetryable-refresh-start")));
   isRewriteInProgress_ = true;
   QPointer<RewriteController> self(this);
-  presentLoadingOverlay(request, [self]() {
-    if (self) self->endCycle();
+  presentLoadingOverlay(request, [self, id = request->id]() {
+    if (self) self->cancelRequest(id);
   });
   const std::optional<QString> hostAppId = lastTargetApp_ ? nonEmpty(lastTargetApp_->bundleIdentifier) : std::nullopt;
   const std::optional<QString> hostAppName = lastTargetApp_ ? nonEmpty(lastTargetApp_->localizedName) : std::nullopt;
@@ -265,6 +275,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
   }
   logLine(prefix(request->captureSource) + QStringLiteral(" entry=auto diffOverlay=apply-start"));
   platform::Scheduler* scheduler = self->services_.scheduler;
+  self->beginApply();
   auto applyAfterRefocus = [self, request, writingTraits, finalText, liked, completion, scheduler]() {
     if (!self) {
       scheduler->async([completion]() {
@@ -274,6 +285,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
     }
     const ApplyOutcome outcome =
         self->applyToCapturedTarget(request, finalText, QStringLiteral("auto"), writingTraits, liked);
+    self->endApplyAfterClipboardRestore();
     const bool success = outcome == ApplyOutcome::written;
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=auto diffOverlay=apply success=") + bit(success));
     if (outcome == ApplyOutcome::refused) {
@@ -291,6 +303,7 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
 }
 
 void RewriteController::diffOverlayClose(const RequestRef& request) {
+  if (request->id != currentRequestId_) return;
   cancelledRewriteRequestIds_.insert(request->id);
   finalizedRewriteRequestIds_.insert(request->id);
   endCycleNow();
@@ -320,6 +333,7 @@ void RewriteController::presentRefreshLoadingOverlay(const RequestRef& request) 
 void RewriteController::suggestionsWindowSelection(QPointer<RewriteController> self, RequestRef request,
                                                    Suggestion suggestion) {
   if (!self) return;
+  self->beginApply();
   self->services_.scheduler->async([self, request, suggestion]() {
     if (!self) return;
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=suggestionsWindow stage=selection"));
@@ -327,6 +341,7 @@ void RewriteController::suggestionsWindowSelection(QPointer<RewriteController> s
       if (!self) return;
       const ApplyOutcome outcome =
           self->applyToCapturedTarget(request, suggestion.text, QStringLiteral("window"), suggestion.traitIDs, false);
+      self->endApplyAfterClipboardRestore();
       if (outcome == ApplyOutcome::refused) self->presentRefusal(request, suggestion);
     });
   });

@@ -21,7 +21,13 @@ RewriteControllerServices sharedRewriteControllerServices(RewriteControllerServi
   auto ax = [] { return &AccessibilityService::shared(); };
   s.currentHostKey = [ax] { return ax()->currentHostKey(); };
   s.hasFocusedElement = [ax] { return ax()->hasFocusedElement(); };
-  s.focusedElement = [ax] { return AXManager::focusedElement(ax()->system()); };
+  // The focused text element, as the write guard compares it: the apply checks it is the same.
+  s.focusedElement = [ax] {
+    const ax::ElementRef focused = AXManager::focusedElement(ax()->system());
+    if (!focused) return focused;
+    const ax::ElementRef resolved = ax()->resolveTextElement(focused, AccessibilityService::kResolveDepth);
+    return resolved ? resolved : focused;
+  };
   s.isWebLikeHost = [ax] { return ax()->isWebLikeHost(); };
   s.openAccessibilitySettings = [ax] { ax()->openAccessibilitySettings(); };
   s.beginCaptureContext = [ax] { ax()->beginCaptureContext(); };

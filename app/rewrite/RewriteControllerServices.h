@@ -108,6 +108,9 @@ struct RewriteControllerServices {
       presentSuggestionsWindow;
   // Brings this application forward ahead of others.
   std::function<void()> activateSelf;
+  // Whether the key of the hot key that started us is still down (the keyboard is ours until it
+  // is released); unset: never.
+  std::function<bool()> hotKeyHeld;
 };
 
 // The services of the running application: the shared accessibility, capture, write, preference,

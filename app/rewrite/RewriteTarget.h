@@ -8,12 +8,14 @@
 
 namespace zq {
 
-// The application (and its focused element) the person's text was captured from. A rewrite is
-// only ever written back into this application: the apply refocuses it and refuses to write
-// while another application is in front.
+// The application, its focused element and its window the person's text was captured from. A
+// rewrite is only ever written back there: the apply brings that window back and refuses to
+// write while another application, another window or another element of it has the focus.
 struct RewriteTarget {
   platform::RunningApplication application;
   ax::ElementRef element;
+  // The focused window at the capture; nothing when the desktop could not tell.
+  std::optional<quint64> window;
 
   qint64 pid() const { return application.processIdentifier; }
   // The name people see; the identifier when the application has no name.

@@ -34,6 +34,8 @@ class AppProcess {
   size_t lineCount() const { return lines_.size(); }
   // The first line at or after `from` that contains every one of `needles`.
   const Line* find(size_t from, const QByteArrayList& needles) const;
+  // The first line read (indices of found lines are their distance from it).
+  const Line* first() const { return lines_.data(); }
   // The last lines read, for a failure report (the application logs no user text).
   QByteArray tail(size_t count) const;
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <algorithm>
 
 #include "platform/ax/Attribute.h"
 #include "tests/integration/hosts/HostFixture.h"
@@ -124,6 +125,41 @@ Expected<bool, QString> MainRoad::resetField() {
   return true;
 }
 
+Seconds MainRoad::prescribedWaitsWithin(size_t from, Clock::time_point begin, Clock::time_point end) const {
+  // Each wait runs from the line before it to the line after it.
+  struct Wait {
+    QByteArrayList opens;
+    QByteArrayList closes;
+  };
+  const Wait waits[] = {
+      {{"stage=refocus target="}, {"stage=refocus success"}},
+      {{"stage=refocus success"}, {"stage=ax-settle"}},
+      {{"stage=fallback-clipboard-workflow start"}, {"stage=fallback-clipboard-workflow finish"}},
+  };
+  Seconds total{};
+  for (const Wait& wait : waits) {
+    const AppProcess::Line* opened = app_.find(from, wait.opens);
+    if (!opened) continue;
+    const size_t after = size_t(opened - app_.first()) + 1;
+    const AppProcess::Line* closed = app_.find(after, wait.closes);
+    if (!closed) continue;
+    const Clock::time_point a = std::max(opened->arrived, begin);
+    const Clock::time_point b = std::min(closed->arrived, end);
+    if (b > a) total += between(a, b);
+  }
+  return total;
+}
+
+void MainRoad::fillPrescribedWaits(Cycle& cycle, size_t from, Clock::time_point pressed) const {
+  const Clock::time_point mapped = pressed + std::chrono::duration_cast<Clock::duration>(cycle.hotKeyToWindowMapped);
+  cycle.hotKeyToWindowMappedWaits = prescribedWaitsWithin(from, pressed, mapped);
+  const AppProcess::Line* focused = app_.find(from, {"[Rewrite] stage=focused"});
+  if (focused) {
+    const Clock::time_point end = focused->arrived + std::chrono::duration_cast<Clock::duration>(cycle.capture);
+    cycle.captureWaits = prescribedWaitsWithin(from, focused->arrived, end);
+  }
+}
+
 Expected<Seconds, QString> MainRoad::captureSince(size_t from) {
   const AppProcess::Line* focused = app_.find(from, {"[Rewrite] stage=focused"});
   const AppProcess::Line* captured = focused ? app_.find(from, {"result=success"}) : nullptr;
@@ -148,6 +184,7 @@ Expected<MainRoad::Cycle, QString> MainRoad::fastPolish() {
   const Expected<Seconds, QString> capture = captureSince(from);
   if (!capture) return Unexpected{capture.error()};
   cycle.capture = capture.value();
+  fillPrescribedWaits(cycle, from, *pressed);
   return cycle;
 }
 
@@ -183,6 +220,8 @@ Expected<MainRoad::Cycle, QString> MainRoad::reviewAndAccept() {
           kStepTimeout))
     return Unexpected{failure(QStringLiteral("the field did not change after Super+Alt+Return"))};
   cycle.acceptToFieldChanged = between(*accepted, *changed);
+  fillPrescribedWaits(cycle, from, *pressed);
+  cycle.acceptToFieldChangedWaits = prescribedWaitsWithin(acceptFrom, *accepted, *changed);
   if (!serveUntil([&] { return app_.find(acceptFrom, {"stage=apply-complete"}); }, kStepTimeout) ||
       !app_.find(acceptFrom, {"stage=apply-complete success=1"}))
     return Unexpected{failure(QStringLiteral("the accepted rewrite was not written"))};

@@ -28,6 +28,12 @@ class MainRoad {
     Seconds hotKeyToWindowMapped{};  // the first window of the application mapped after the hot key
     Seconds capture{};               // "stage=focused" to "result=success", as the lines arrived
     Seconds acceptToFieldChanged{};  // review cycles only: the accept chord to the field's new text
+    // The part of each figure spent in the waits the behaviour itself prescribes (the refocus
+    // verification, the accessibility settle, the capture's copy spin), from the application's
+    // lines around them: what is left of a figure is ours.
+    Seconds hotKeyToWindowMappedWaits{};
+    Seconds captureWaits{};
+    Seconds acceptToFieldChangedWaits{};
   };
 
   // A port the dev environment cannot do without: wait for another run (an end-to-end test on
@@ -63,6 +69,10 @@ class MainRoad {
   bool serveUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
   void serveFor(std::chrono::milliseconds duration);
   Expected<Seconds, QString> captureSince(size_t from);
+  // The prescribed waits of the hot-key and capture figures of a cycle pressed at `pressed`.
+  void fillPrescribedWaits(Cycle& cycle, size_t from, Clock::time_point pressed) const;
+  // The prescribed waits of the lines from `from` on that fall between the two time points.
+  Seconds prescribedWaitsWithin(size_t from, Clock::time_point begin, Clock::time_point end) const;
   QString failure(const QString& what) const;
 
   QTemporaryDir home_;

@@ -41,7 +41,9 @@ MainRoad* session() {
 using CycleRun = zq::Expected<MainRoad::Cycle, QString> (MainRoad::*)();
 using Measure = zq::bench::Seconds MainRoad::Cycle::*;
 
-void timeCycles(benchmark::State& state, CycleRun run, Measure measure) {
+// Each figure beside the part of it that is the behaviour's own prescribed waits (refocus
+// verification, accessibility settle, the capture's copy spin), so what is ours is visible.
+void timeCycles(benchmark::State& state, CycleRun run, Measure measure, Measure waits) {
   MainRoad* s = session();
   if (!s) {
     anyFailed = true;
@@ -56,27 +58,35 @@ void timeCycles(benchmark::State& state, CycleRun run, Measure measure) {
       state.SkipWithError("a cycle failed (see the error output)");
       return;
     }
-    state.SetIterationTime((cycle.value().*measure).count());
+    const double figure = (cycle.value().*measure).count();
+    const double prescribed = (cycle.value().*waits).count();
+    state.SetIterationTime(figure);
+    state.counters["prescribed_wait_ms"] = prescribed * 1000.0;
+    state.counters["prescribed_wait_share"] = figure > 0 ? prescribed / figure : 0.0;
+    state.counters["ours_ms"] = (figure - prescribed) * 1000.0;
   }
   state.counters["app_peak_MB"] = s->applicationPeakMegabytes();
 }
 
 // Super+Shift+C: the loader panel.
 void BM_FastPolish_HotKeyToLoaderMapped(benchmark::State& state) {
-  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::hotKeyToWindowMapped);
+  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::hotKeyToWindowMapped,
+             &MainRoad::Cycle::hotKeyToWindowMappedWaits);
 }
 void BM_FastPolish_Capture(benchmark::State& state) {
-  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::capture);
+  timeCycles(state, &MainRoad::fastPolish, &MainRoad::Cycle::capture, &MainRoad::Cycle::captureWaits);
 }
 // Super+Shift+X: the review window opens in its loading state, then shows the rewrite.
 void BM_Review_HotKeyToLoadingWindowMapped(benchmark::State& state) {
-  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::hotKeyToWindowMapped);
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::hotKeyToWindowMapped,
+             &MainRoad::Cycle::hotKeyToWindowMappedWaits);
 }
 void BM_Review_Capture(benchmark::State& state) {
-  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::capture);
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::capture, &MainRoad::Cycle::captureWaits);
 }
 void BM_Review_AcceptKeyToFieldChanged(benchmark::State& state) {
-  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::acceptToFieldChanged);
+  timeCycles(state, &MainRoad::reviewAndAccept, &MainRoad::Cycle::acceptToFieldChanged,
+             &MainRoad::Cycle::acceptToFieldChangedWaits);
 }
 
 void configure(benchmark::internal::Benchmark* b) {

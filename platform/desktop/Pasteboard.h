@@ -52,6 +52,9 @@ class Pasteboard {
   virtual void setPrimaryString(const QString& text) = 0;
   // The process of the application that owns PRIMARY; nothing when none does or it is unknown.
   virtual std::optional<int64_t> primaryOwnerProcess() = 0;
+  // The process of the application that owns the clipboard (we do after our own writes);
+  // nothing when none does or it is unknown.
+  virtual std::optional<int64_t> clipboardOwnerProcess() = 0;
 };
 
 }  // namespace zq::platform

@@ -30,8 +30,11 @@ std::optional<QString> textOf(const QMimeData* data) {
 
 QtPasteboard::QtPasteboard(QObject* parent) : QtPasteboard(OwnerLookup{}, parent) {}
 
-QtPasteboard::QtPasteboard(OwnerLookup primaryOwner, QObject* parent, Scheduler* scheduler)
-    : QObject(parent), clipboard_(QGuiApplication::clipboard()), primaryOwner_(std::move(primaryOwner)) {
+QtPasteboard::QtPasteboard(OwnerLookup primaryOwner, QObject* parent, Scheduler* scheduler, OwnerLookup clipboardOwner)
+    : QObject(parent),
+      clipboard_(QGuiApplication::clipboard()),
+      primaryOwner_(std::move(primaryOwner)),
+      clipboardOwner_(std::move(clipboardOwner)) {
   connect(clipboard_, &QClipboard::dataChanged, this, [this] { ++changeCount_; });
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
     reader_ = std::make_unique<X11SelectionReader>(scheduler);
@@ -55,6 +58,11 @@ void QtPasteboard::setPrimaryString(const QString& text) {
 std::optional<int64_t> QtPasteboard::primaryOwnerProcess() {
   if (!primaryOwner_) return std::nullopt;
   return primaryOwner_();
+}
+
+std::optional<int64_t> QtPasteboard::clipboardOwnerProcess() {
+  if (!clipboardOwner_) return std::nullopt;
+  return clipboardOwner_();
 }
 
 void QtPasteboard::clearContents() {

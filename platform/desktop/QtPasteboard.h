@@ -34,7 +34,8 @@ class QtPasteboard final : public QObject, public Pasteboard {
 
   explicit QtPasteboard(QObject* parent = nullptr);
   // Waits while saving serve `scheduler`'s loop; without one, a loop of its own.
-  explicit QtPasteboard(OwnerLookup primaryOwner, QObject* parent = nullptr, Scheduler* scheduler = nullptr);
+  explicit QtPasteboard(OwnerLookup primaryOwner, QObject* parent = nullptr, Scheduler* scheduler = nullptr,
+                        OwnerLookup clipboardOwner = {});
   ~QtPasteboard() override;
 
   int64_t changeCount() override { return changeCount_; }
@@ -46,10 +47,12 @@ class QtPasteboard final : public QObject, public Pasteboard {
   std::optional<QString> primaryString() override;
   void setPrimaryString(const QString& text) override;
   std::optional<int64_t> primaryOwnerProcess() override;
+  std::optional<int64_t> clipboardOwnerProcess() override;
 
  private:
   QClipboard* clipboard_;
   OwnerLookup primaryOwner_;
+  OwnerLookup clipboardOwner_;
   int64_t changeCount_ = 0;
   std::unique_ptr<X11SelectionReader> reader_;
 };

@@ -35,6 +35,11 @@ std::optional<int32_t> FakeHotKeyBackend::deliver(EventKind kind, uint32_t keyCo
     return r.keyCode == keyCode && r.modifiers == modifiers;
   });
   if (found == active_.end()) return std::nullopt;
+  if (kind == EventKind::pressed) {
+    held_.insert({keyCode, modifiers});
+  } else {
+    held_.erase({keyCode, modifiers});
+  }
   return dispatch(Event{kind, found->id});
 }
 

@@ -24,6 +24,8 @@ class FakeHotKeyBackend final : public HotKeyBackend {
 
   int32_t registerHotKey(uint32_t keyCode, uint32_t modifiers, HotKeyID id, HotKeyRef& ref) override;
   int32_t unregisterHotKey(HotKeyRef ref) override;
+  // From a delivered press until its release.
+  bool isHotKeyHeld() const override { return !held_.empty(); }
 
   // Another application holds this combination from now on.
   void holdElsewhere(uint32_t keyCode, uint32_t modifiers) { heldElsewhere_.insert({keyCode, modifiers}); }
@@ -51,6 +53,7 @@ class FakeHotKeyBackend final : public HotKeyBackend {
   std::optional<int32_t> deliver(EventKind kind, uint32_t keyCode, uint32_t modifiers);
 
   std::set<std::pair<uint32_t, uint32_t>> heldElsewhere_;
+  std::set<std::pair<uint32_t, uint32_t>> held_;
   std::vector<Registration> active_;
   HotKeyRef nextRef_ = 1;
 };

@@ -98,10 +98,11 @@ void FakeKeyboardSynth::actOnHost(const Event& event) {
     }
     const std::chrono::milliseconds delay = copyDelay_.value_or(element->copyDelay());
     FakePasteboard* pasteboard = pasteboard_;
+    const int64_t host = element->processIdentifier();
     if (scheduler_ && delay.count() > 0) {
-      scheduler_->after(delay, [pasteboard, copied] { pasteboard->setContents(*copied); });
+      scheduler_->after(delay, [pasteboard, copied, host] { pasteboard->copyFrom(host, *copied); });
     } else {
-      pasteboard->setContents(*copied);
+      pasteboard->copyFrom(host, *copied);
     }
     return;
   }

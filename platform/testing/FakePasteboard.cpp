@@ -25,8 +25,14 @@ void FakePasteboard::clearContents() { setContents({}); }
 
 void FakePasteboard::setString(const QString& text) { setContents(Contents{{{kPlainText, text.toUtf8()}}}); }
 
+void FakePasteboard::copyFrom(int64_t ownerProcess, const Contents& contents) {
+  setContents(contents);
+  clipboardOwner_ = ownerProcess;
+}
+
 void FakePasteboard::setContents(const Contents& contents) {
   contents_ = contents;
+  clipboardOwner_ = kOwnProcess;
   ++changeCount_;
   ++writes_;
 }

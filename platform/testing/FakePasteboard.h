@@ -23,6 +23,10 @@ class FakePasteboard final : public Pasteboard {
   // Makes this process (kOwnProcess) PRIMARY's owner.
   void setPrimaryString(const QString& text) override;
   std::optional<int64_t> primaryOwnerProcess() override { return primaryOwner_; }
+  // Our own writes make us the owner (kOwnProcess); copyFrom makes another process the owner.
+  std::optional<int64_t> clipboardOwnerProcess() override { return clipboardOwner_; }
+  // An application copies: the clipboard holds the contents and belongs to that process.
+  void copyFrom(int64_t ownerProcess, const Contents& contents);
 
   static constexpr int64_t kOwnProcess = 1;
   // What an application selecting text does: PRIMARY holds it and belongs to that process.
@@ -39,6 +43,7 @@ class FakePasteboard final : public Pasteboard {
   std::optional<int64_t> primaryOwner_;
   int primaryReads_ = 0;
   Contents contents_;
+  std::optional<int64_t> clipboardOwner_;
   int64_t changeCount_ = 0;
   int writes_ = 0;
 };

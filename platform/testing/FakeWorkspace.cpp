@@ -19,6 +19,7 @@ void FakeWorkspace::addApplication(const RunningApplication& application) {
 }
 
 void FakeWorkspace::removeApplication(qint64 processIdentifier) {
+  windows_.remove(processIdentifier);
   applications_.removeIf([&](const RunningApplication& a) { return a.processIdentifier == processIdentifier; });
   if (frontPid_ == processIdentifier) frontPid_ = 0;
 }
@@ -36,6 +37,37 @@ bool FakeWorkspace::activate(qint64 processIdentifier) {
   if (!known) return false;
   if (activationTakesEffect_) bringToFront(processIdentifier);
   return true;
+}
+
+std::optional<quint64> FakeWorkspace::activeWindow() {
+  const auto found = windows_.constFind(frontPid_);
+  if (found == windows_.cend() || found->isEmpty()) return std::nullopt;
+  return found->last();
+}
+
+bool FakeWorkspace::activateWindow(quint64 window) {
+  windowActivations_.append(window);
+  for (auto it = windows_.cbegin(); it != windows_.cend(); ++it) {
+    if (!it->contains(window)) continue;
+    if (activationTakesEffect_) focusWindow(window);
+    return true;
+  }
+  return false;
+}
+
+void FakeWorkspace::addWindow(quint64 window, qint64 processIdentifier) {
+  windows_[processIdentifier].removeAll(window);
+  windows_[processIdentifier].append(window);
+}
+
+void FakeWorkspace::focusWindow(quint64 window) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (!it->contains(window)) continue;
+    it->removeAll(window);
+    it->append(window);
+    bringToFront(it.key());
+    return;
+  }
 }
 
 bool FakeWorkspace::openURL(const QUrl& url) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QUrl>
 
@@ -20,6 +21,8 @@ class FakeWorkspace final : public Workspace {
   std::optional<RunningApplication> frontmostApplication() override;
   QList<RunningApplication> runningApplications() override { return applications_; }
   bool activate(qint64 processIdentifier) override;
+  std::optional<quint64> activeWindow() override;
+  bool activateWindow(quint64 window) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
   // Records the entry; fails with the scripted message when one is set.
@@ -30,6 +33,12 @@ class FakeWorkspace final : public Workspace {
   void removeApplication(qint64 processIdentifier);
   // Puts an application in front as the person would, announcing it; 0 leaves nothing in front.
   void bringToFront(qint64 processIdentifier);
+  // A window of an application; windows of one process stack in the order added (the last on
+  // top) until one is focused.
+  void addWindow(quint64 window, qint64 processIdentifier);
+  // The person clicks a window: its application comes forward with that window focused.
+  void focusWindow(quint64 window);
+  QList<quint64> windowActivationRequests() const { return windowActivations_; }
   // When false, activate() is accepted but the application stays where it is (a window manager
   // that ignores the request).
   void setActivationTakesEffect(bool on) { activationTakesEffect_ = on; }
@@ -48,6 +57,9 @@ class FakeWorkspace final : public Workspace {
   qint64 frontPid_ = 0;
   bool activationTakesEffect_ = true;
   QList<qint64> activations_;
+  QList<quint64> windowActivations_;
+  // Each process's windows, bottom to top.
+  QMap<qint64, QList<quint64>> windows_;
   QList<QUrl> urls_;
   QList<QStringList> programs_;
   QList<DesktopEntry> entries_;

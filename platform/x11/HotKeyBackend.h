@@ -69,6 +69,10 @@ class HotKeyBackend {
   // Answers kNoErr and sets `ref`, or an error and leaves `ref` at 0.
   virtual int32_t registerHotKey(uint32_t keyCode, uint32_t modifiers, HotKeyID id, HotKeyRef& ref) = 0;
   virtual int32_t unregisterHotKey(HotKeyRef ref) = 0;
+  // Whether the key of a pressed hot key is still down. Until it is released the keyboard
+  // belongs to us: the focused window has lost the focus for the moment, and keys we send would
+  // come back to us.
+  virtual bool isHotKeyHeld() const { return false; }
 
  protected:
   int32_t dispatch(const Event& event);

@@ -26,6 +26,15 @@ class Workspace : public QObject {
   // Brings the application's frontmost window forward, even when another application is in
   // front. Answers whether the request could be made (not whether it arrived).
   virtual bool activate(qint64 processIdentifier) = 0;
+  // The window that has the keyboard focus now, by its window-system identifier; nothing when
+  // the desktop cannot tell. One process may own several windows: this tells them apart.
+  virtual std::optional<quint64> activeWindow() { return std::nullopt; }
+  // Brings that very window forward (not the process's topmost one). Answers whether the
+  // request could be made.
+  virtual bool activateWindow(quint64 window) {
+    Q_UNUSED(window);
+    return false;
+  }
   // Opens a link with the person's default handler.
   virtual bool openURL(const QUrl& url) = 0;
   // Starts a program from an argument vector (never through a shell).

@@ -37,6 +37,7 @@ class X11HotKeyBackend final : public QObject, public HotKeyBackend {
 
   int32_t registerHotKey(uint32_t keyCode, uint32_t modifiers, HotKeyID id, HotKeyRef& ref) override;
   int32_t unregisterHotKey(HotKeyRef ref) override;
+  bool isHotKeyHeld() const override { return !down_.empty(); }
 
   // Handles everything the server has sent; the socket notifier calls it.
   void processPendingEvents();

@@ -114,7 +114,7 @@ void X11Workspace::drainEvents() {
         activeChanged = true;
     }
     if (!activeChanged) continue;
-    const XWindow window = activeWindow();
+    const XWindow window = activeXWindow();
     const qint64 pid = window ? processOf(window) : 0;
     if (pid <= 0 || pid == lastFrontPid_) continue;
     lastFrontPid_ = pid;
@@ -133,7 +133,7 @@ void X11Workspace::drainSoonIfQueued() {
   });
 }
 
-X11Workspace::XWindow X11Workspace::activeWindow() {
+X11Workspace::XWindow X11Workspace::activeXWindow() {
   if (!display_) return 0;
   const auto values = cardinals(display_, root_, atom("_NET_ACTIVE_WINDOW"), XA_WINDOW);
   return values.empty() ? 0 : values.front();
@@ -144,9 +144,13 @@ std::vector<X11Workspace::XWindow> X11Workspace::clientWindows(bool stacking) {
   return cardinals(display_, root_, atom(stacking ? "_NET_CLIENT_LIST_STACKING" : "_NET_CLIENT_LIST"), XA_WINDOW);
 }
 
-std::optional<qint64> X11Workspace::primaryOwnerProcess() {
+std::optional<qint64> X11Workspace::primaryOwnerProcess() { return selectionOwnerProcess(XA_PRIMARY); }
+
+std::optional<qint64> X11Workspace::clipboardOwnerProcess() { return selectionOwnerProcess(atom("CLIPBOARD")); }
+
+std::optional<qint64> X11Workspace::selectionOwnerProcess(unsigned long selection) {
   if (!display_) return std::nullopt;
-  const Window owner = XGetSelectionOwner(display_, XA_PRIMARY);
+  const Window owner = XGetSelectionOwner(display_, selection);
   if (owner == 0) return std::nullopt;
   // The owner is often a hidden helper window without _NET_WM_PID; the server knows which
   // client created it and, for a local client, that client's process.
@@ -202,7 +206,7 @@ RunningApplication X11Workspace::applicationFor(XWindow window, qint64 pid) {
 }
 
 std::optional<qint64> X11Workspace::frontmostProcess() {
-  const XWindow window = activeWindow();
+  const XWindow window = activeXWindow();
   const qint64 pid = window ? processOf(window) : 0;
   drainSoonIfQueued();
   if (pid <= 0) return std::nullopt;
@@ -210,7 +214,7 @@ std::optional<qint64> X11Workspace::frontmostProcess() {
 }
 
 std::optional<RunningApplication> X11Workspace::frontmostApplication() {
-  const XWindow window = activeWindow();
+  const XWindow window = activeXWindow();
   const qint64 pid = window ? processOf(window) : 0;
   std::optional<RunningApplication> app;
   if (pid > 0) app = applicationFor(window, pid);
@@ -250,6 +254,24 @@ bool X11Workspace::activate(qint64 processIdentifier) {
     drainSoonIfQueued();
     return false;
   }
+  requestActivation(target);
+  return true;
+}
+
+std::optional<quint64> X11Workspace::activeWindow() {
+  const XWindow window = activeXWindow();
+  drainSoonIfQueued();
+  if (!window) return std::nullopt;
+  return quint64(window);
+}
+
+bool X11Workspace::activateWindow(quint64 window) {
+  if (!display_ || !window) return false;
+  requestActivation(XWindow(window));
+  return true;
+}
+
+void X11Workspace::requestActivation(XWindow target) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = target;
@@ -257,11 +279,10 @@ bool X11Workspace::activate(qint64 processIdentifier) {
   event.xclient.format = 32;
   event.xclient.data.l[0] = kActivationSourcePager;
   event.xclient.data.l[1] = long(serverTime());
-  event.xclient.data.l[2] = long(activeWindow());
+  event.xclient.data.l[2] = long(activeXWindow());
   XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(display_);
   drainSoonIfQueued();
-  return true;
 }
 
 bool X11Workspace::openURL(const QUrl& url) {

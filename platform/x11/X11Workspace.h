@@ -30,6 +30,8 @@ class X11Workspace final : public Workspace {
   std::optional<RunningApplication> frontmostApplication() override;
   QList<RunningApplication> runningApplications() override;
   bool activate(qint64 processIdentifier) override;
+  std::optional<quint64> activeWindow() override;
+  bool activateWindow(quint64 window) override;
   bool openURL(const QUrl& url) override;
   bool openApplication(const QStringList& arguments) override;
   LaunchResult openApplication(const DesktopEntry& entry) override;
@@ -39,12 +41,16 @@ class X11Workspace final : public Workspace {
   // The process of the client that owns the PRIMARY selection: asked of the server (XRes),
   // else the owner window's _NET_WM_PID; nothing when PRIMARY has no owner or it cannot be told.
   std::optional<qint64> primaryOwnerProcess();
+  // The same for the CLIPBOARD selection.
+  std::optional<qint64> clipboardOwnerProcess();
 
  private:
   using XWindow = unsigned long;
-  XWindow activeWindow();
+  XWindow activeXWindow();
+  void requestActivation(XWindow window);
   std::vector<XWindow> clientWindows(bool stacking);
   qint64 processOf(XWindow window);
+  std::optional<qint64> selectionOwnerProcess(unsigned long selection);
   RunningApplication applicationFor(XWindow window, qint64 pid);
   unsigned long serverTime();
   unsigned long atom(const char* name);

@@ -10,6 +10,18 @@
 #   rate_limited_qt    the backend answers 429: the window says so, the field keeps its text
 #   caret_qt           no selection: the no-selection panel shows and closes by itself
 #   port_taken         a second backend on the same port fails saying so
+# On the multi-line field of each editor (ml_*_qt, ml_*_gtk, ml_*_gtk4; the phrase on a line of its own
+# between two others), where a Return typed over the selection would add a line:
+#   ml_review          Super+Shift+X, Super+Alt+Return: the whole field is exactly the rewrite in place
+#   ml_review_held     the same with both chords held 600 ms
+#   ml_fast_held       Super+Shift+C held 600 ms: written in place
+#   ml_clicked         the person clicks at the end of the field during the review, then applies: the
+#                      rewrite goes where the phrase is (its text is still there), not at the caret;
+#                      GTK 4, whose selection cannot be set from outside, refuses and says so
+#   ml_edited          the person types at the start of the field during the review, then applies: the
+#                      phrase moved, nothing is written, the window says so
+#   ml_second          Super+Shift+X during the apply: ignored, one write, one history row
+# Each compares the whole field, the clipboard and the history, and checks the output for user text.
 # In every case the application's output holds neither the phrase nor its rewrite.
 #   e2e.sh CASE BUILD_DIR SCREENSHOT_DIR
 set -u
@@ -81,8 +93,21 @@ start_backend() {
 }
 
 # --- the case table ---------------------------------------------------------------------------------
-EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT
+EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no HOLD=no
 case "$CASE" in
+  ml_*)
+    MULTI=yes CLIPBOARD=yes
+    EDITOR=${CASE##*_}
+    SCENARIO=${CASE#ml_}
+    SCENARIO=${SCENARIO%_*}
+    case "$SCENARIO" in
+      review) KEY=review ;;
+      review_held) KEY=review HOLD=yes ;;
+      fast_held) KEY=fast HOLD=yes ;;
+      clicked | edited | second) KEY=$SCENARIO ;;
+      *) echo "unknown case $CASE"; exit 2 ;;
+    esac
+    ;;
   fast_qt) ;;
   review_qt) KEY=review CLIPBOARD=yes ;;
   review_gtk) EDITOR=gtk KEY=review CLIPBOARD=yes ;;
@@ -101,14 +126,34 @@ case "$CASE" in
   *) echo "unknown case $CASE"; exit 2 ;;
 esac
 
-if [ "$EDITOR" = qt ]; then
-  EDITOR_ID=ZqTestQtEditor EDITOR_TITLE="Qt test editor"
-  "$B/tests/integration/hosts/zq_test_qt_editor" --single "$TEXT" --select "$SELECTION" > "$H/editor.log" 2>&1 &
-else
-  EDITOR_ID=ai.zenquill.test.GtkEditor EDITOR_TITLE="GTK test editor"
-  /usr/bin/python3 "$HERE/../integration/hosts/gtk-editor.py" --single "$TEXT" --select "$SELECTION" \
-    > "$H/editor.log" 2>&1 &
+# The multi-line text: the phrase on a line between two others.
+MTEXT=$'First line\nHello teh  quick fox, this is some text\nLast line'
+FIELD_ARGS=(--single "$TEXT" --select "$SELECTION")
+FIELD_NAME=""
+ORIGINAL=$TEXT
+EXPECTED="Hello $POLISH, this is some text"
+if [ "$MULTI" = yes ]; then
+  # "First line\n" and "Hello " come before the phrase.
+  FIELD_ARGS=(--multi "$MTEXT" --focus multi --select 17,14)
+  FIELD_NAME=multi
+  ORIGINAL=$MTEXT
+  EXPECTED=$'First line\nHello '"$POLISH"$', this is some text\nLast line'
 fi
+case "$EDITOR" in
+  qt)
+    EDITOR_ID=ZqTestQtEditor EDITOR_TITLE="Qt test editor"
+    "$B/tests/integration/hosts/zq_test_qt_editor" "${FIELD_ARGS[@]}" > "$H/editor.log" 2>&1 &
+    ;;
+  gtk)
+    EDITOR_ID=ai.zenquill.test.GtkEditor EDITOR_TITLE="GTK test editor"
+    /usr/bin/python3 "$HERE/../integration/hosts/gtk-editor.py" "${FIELD_ARGS[@]}" > "$H/editor.log" 2>&1 &
+    ;;
+  gtk4)
+    EDITOR_ID=ai.zenquill.test.Gtk4Editor EDITOR_TITLE="GTK 4 test editor"
+    /usr/bin/python3 "$HERE/../integration/hosts/gtk4-editor.py" "${FIELD_ARGS[@]}" > "$H/editor.log" 2>&1 &
+    ;;
+  *) echo "unknown editor $EDITOR"; exit 2 ;;
+esac
 EP=$!
 if [ -n "$STRATEGY" ]; then
   cat > "$XDG_CONFIG_HOME/Zenquill/ai.zenquill.bundleid-config.json" <<J
@@ -126,7 +171,8 @@ if [ "$FAULT" = 429 ]; then
   curl -sf -X POST "http://127.0.0.1:$PORT/dev/fail-next" -d '{"status": 429, "body": "string", "path": "/api/rewrite"}' \
     > /dev/null || fail "the fault was not armed"
 fi
-wait_for 10 grep -q ready "$H/editor.log" || fail "the editor did not start: $(cat "$H/editor.log")"
+# A GTK 4 editor takes long to come up on a busy machine.
+wait_for 30 grep -q ready "$H/editor.log" || fail "the editor did not start: $(cat "$H/editor.log")"
 if [ "$CLIPBOARD" = yes ]; then
   "$B/tests/integration/hosts/zq_test_clipboard_owner" > "$H/owner.log" 2>&1 &
   CP=$!
@@ -141,30 +187,115 @@ wait_for 10 logged "Checking Onboarding Status" || fail "the launch follow-up di
 wait_for 3 logged "App became active" || true
 EDITOR_WINDOW=$(xdotool search --onlyvisible --pid $EP --name "$EDITOR_TITLE" | head -1)
 [ -n "$EDITOR_WINDOW" ] || fail "no editor window"
+# The multi-line rows click into the field: it sits in a corner, clear of our centred windows.
+[ "$MULTI" = yes ] && xdotool windowmove --sync "$EDITOR_WINDOW" 0 0 2>/dev/null
 xdotool windowactivate --sync "$EDITOR_WINDOW" 2>/dev/null
 wait_for 3 [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the editor is not in front"
 # The pointer rests in a corner, away from where our windows appear (hovering keeps them open).
 xdotool mousemove 1 1
 DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
 history_rows() { sqlite3 "$DB" "select hostAppId || '|' || entryPoint || '|' || captureSource || '|' || rewrittenText from rewrites" 2>/dev/null; }
+field_text() { probe field $EP $FIELD_NAME; }
 expect_written() {
   wait_for 10 logged "stage=apply-complete" || fail "nothing was applied"
   logged "stage=apply-complete success=1" || fail "the apply failed"
   local field
-  field=$(probe field $EP) || fail "the field is not readable"
-  [ "$field" = "Hello $POLISH, this is some text" ] || fail "the field holds '$field'"
+  field=$(field_text) || fail "the field is not readable"
+  [ "$field" = "$EXPECTED" ] || fail "the field holds '$field'"
   wait_for 3 [ -n "$(history_rows)" ] || fail "no history row"
   [ "$(history_rows)" = "$EDITOR_ID|auto|primary|$POLISH" ] || fail "history: $(history_rows)"
+}
+# A chord as a person presses it: at once, or held down a moment.
+press() {
+  if [ "$HOLD" = yes ]; then
+    xdotool keydown "$1"
+    sleep 0.6
+    xdotool keyup "$1"
+  else
+    xdotool key "$1"
+  fi
+}
+clipboard_text() { xclip -selection clipboard -o 2>/dev/null; }
+# A plain paste leaves the rewrite on the clipboard; every other write gives the person's back.
+expect_clipboard_after_write() {
+  if logged "strategy=plainPaste"; then
+    [ "$(clipboard_text)" = "$POLISH" ] || fail "the clipboard holds '$(clipboard_text)'"
+  else
+    wait_for 3 [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+  fi
+}
+open_review() {
+  press super+shift+x
+  wait_for 10 has_window || fail "no review window on screen"
+  wait_for 10 shows "The" || fail "the review window does not show the rewrite: $(probe texts $AP)"
+  [ "$(active_window)" = "$EDITOR_WINDOW" ] || fail "the review window took the focus"
+}
+# A click in the empty lower part of the editor's multi-line field: the caret goes to its end.
+click_in_field() {
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$EDITOR_WINDOW" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 60)) click 1
+  sleep 0.3
+  xdotool mousemove 1 1
 }
 
 case "$KEY" in
   fast)
-    xdotool key super+shift+c
+    press super+shift+c
     expect_written
+    [ "$MULTI" = yes ] && expect_clipboard_after_write
     probe screenshot "$SHOTS/e2e-$CASE.png"
     ;;
-  review)
+  clicked)
+    open_review
+    click_in_field
+    xdotool key super+alt+Return
+    if [ "$EDITOR" = gtk4 ]; then
+      # GTK 4 cannot have a selection set from outside: the place cannot be taken again, so
+      # nothing is written and the window says so.
+      wait_for 10 logged "stage=apply-refused reason=selectionChanged" || fail "the apply was not refused"
+      wait_for 5 shows "write the rewrite because" || fail "the window does not say why: $(probe texts $AP)"
+      field=$(field_text) || fail "the field is not readable"
+      [ "$field" = "$ORIGINAL" ] || fail "the field holds '$field'"
+      [ -z "$(history_rows)" ] || fail "a history row without a write"
+      [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+    else
+      expect_written
+      expect_clipboard_after_write
+      logged "stage=apply-reselect" || fail "the captured place was not selected again"
+      wait_for 3 has_no_window || fail "the review window stayed open"
+    fi
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    ;;
+  edited)
+    open_review
+    click_in_field
+    xdotool key ctrl+Home
+    xdotool type X
+    sleep 0.3
+    xdotool key super+alt+Return
+    wait_for 10 logged "stage=apply-refused" || fail "the apply was not refused"
+    logged "stage=apply-refused reason=selectionChanged" || fail "refused for another reason"
+    wait_for 5 shows "write the rewrite because" || fail "the window does not say why: $(probe texts $AP)"
+    field=$(field_text) || fail "the field is not readable"
+    [ "$field" = "X$ORIGINAL" ] || fail "the field holds '$field'"
+    [ -z "$(history_rows)" ] || fail "a history row without a write"
+    [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    ;;
+  second)
+    open_review
+    xdotool key super+alt+Return
     xdotool key super+shift+x
+    expect_written
+    expect_clipboard_after_write
+    wait_for 3 has_no_window || fail "a window is on screen after the apply"
+    sleep 1
+    has_no_window || fail "the second chord opened a window"
+    [ "$(history_rows | wc -l)" = 1 ] || fail "history: $(history_rows)"
+    ;;
+  review)
+    press super+shift+x
     wait_for 10 has_window || fail "no review window on screen"
     if [ "$FAULT" = 429 ]; then
       wait_for 10 shows "$RATE_LIMITED" || fail "the window does not say '$RATE_LIMITED': $(probe texts $AP)"
@@ -177,6 +308,11 @@ case "$KEY" in
       field=$(probe field $EP) || fail "the field is not readable"
       [ "$field" = "$TEXT" ] || fail "the field changed to '$field'"
       [ -z "$(history_rows)" ] || fail "a history row after a failure"
+    elif [ "$MULTI" = yes ]; then
+      press super+alt+Return
+      expect_written
+      expect_clipboard_after_write
+      wait_for 3 has_no_window || fail "the review window stayed open"
     else
       xdotool key super+alt+Return
       expect_written

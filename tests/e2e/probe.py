@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 # What the end-to-end runs read from the session:
-#   probe.py field PID          the text of the first editable text field of the process PID (AT-SPI)
+#   probe.py field PID [NAME]   the text of the first editable text field of the process PID (AT-SPI),
+#                               or of the one with that accessible name
 #   probe.py texts PID          every name and text of the showing accessible objects of PID, one a line
 #   probe.py clipboard-targets  the formats on the CLIPBOARD, one a line
 #   probe.py screenshot PATH    the whole screen as PNG
@@ -54,15 +55,16 @@ def applications(pid):
             continue
 
 
-def field(pid):
+def field(pid, name=None):
     for app in applications(pid):
         for node in walk(app):
             try:
                 editable = node.get_state_set().contains(Atspi.StateType.EDITABLE)
                 role = node.get_role()
+                named = name is None or node.get_name() == name
             except Exception:
                 continue
-            if editable and role in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
+            if editable and named and role in (Atspi.Role.TEXT, Atspi.Role.ENTRY):
                 value = text_of(node)
                 if value is not None:
                     print(value)
@@ -101,7 +103,7 @@ def screenshot(path):
 
 command, *rest = sys.argv[1:]
 if command == "field":
-    sys.exit(field(int(rest[0])))
+    sys.exit(field(int(rest[0]), rest[1] if len(rest) > 1 else None))
 if command == "texts":
     sys.exit(texts(int(rest[0])))
 if command == "clipboard-targets":

@@ -41,6 +41,24 @@ TEST_F(ClipboardCaptureTest, ACopiedWordComesBackAndThePersonsClipboardSurvivesW
                          "[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=5"}));
 }
 
+TEST_F(ClipboardCaptureTest, ACaptureStartedInsideAWriteSendsNoCopyAndLeavesTheClipboardAlone) {
+  // A write holds the keyboard while its waits serve the event loop, where a hot key could start
+  // this capture.
+  const int writer = 0;
+  std::optional<KeyboardInput::Session> write(std::in_place, keyboard, &writer);
+  ASSERT_TRUE(write->held());
+  const int writes = pasteboard.writeCount();
+  std::optional<CapturedText> result;
+  const QStringList log = logOf([&] { result = clipboard.clipboardCopyWorkflow(); });
+  EXPECT_FALSE(result);
+  EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 0);
+  EXPECT_EQ(pasteboard.writeCount(), writes);
+  EXPECT_EQ(log, QStringList{"[ZQ-Mac][Capture] stage=fallback-clipboard-workflow refused reason=keyboardBusy"});
+  // Once the write is done the capture works again.
+  write.reset();
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+}
+
 TEST_F(ClipboardCaptureTest, AHostThatDoesNotCopyEndsTheWaitAfterThreeTenthsAndTheClipboardIsUntouched) {
   host.text->setSelection({4, 0});  // nothing selected: the host leaves the clipboard alone
   const int writes = pasteboard.writeCount();
@@ -77,6 +95,30 @@ TEST_F(ClipboardCaptureTest, ACopyThatComesAfterTheCaptureGaveUpIsUndone) {
   EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
   platform.scheduler.advance(ClipboardCapture::kLateCopyWatch + std::chrono::milliseconds(500));
   EXPECT_EQ(pasteboard.string(), QStringLiteral("hello"));
+}
+
+TEST_F(ClipboardCaptureTest, TheLateCopyWatchUndoesOnlyTheHostsOwnCopy) {
+  struct Row {
+    const char* name;
+    int64_t owner;
+    bool restored;
+  };
+  const Row rows[] = {
+      {"the host copies late", kPid, true},
+      {"the person copies in another application", 9999, false},
+      {"our own write", platform::testing::FakePasteboard::kOwnProcess, false},
+  };
+  const Pasteboard::Contents theirs{{{QStringLiteral("text/plain"), QByteArrayLiteral("new words")}}};
+  for (const Row& row : rows) {
+    pasteboard.setContents(kPersonsClipboard);
+    keys.setCopyDelay(ClipboardCapture::kLateCopyWatch * 3);  // the host's own copy comes after the watch
+    EXPECT_FALSE(clipboard.clipboardCopyWorkflow()) << row.name;
+    platform.scheduler.advance(std::chrono::milliseconds(100));
+    pasteboard.copyFrom(row.owner, theirs);
+    platform.scheduler.advance(ClipboardCapture::kCopyPollStep * 2);
+    EXPECT_EQ(pasteboard.contents(), row.restored ? kPersonsClipboard : theirs) << row.name;
+    platform.scheduler.advance(ClipboardCapture::kLateCopyWatch * 3);
+  }
 }
 
 TEST_F(ClipboardCaptureTest, ANewCaptureTakesOverTheWatchForALateCopy) {

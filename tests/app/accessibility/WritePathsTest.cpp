@@ -302,6 +302,17 @@ TEST_F(WritePathsTest, AGuardRefusalDuringTheVerificationSendsNothingMore) {
   EXPECT_EQ(pasteboard.contents(), personsClipboard());
 }
 
+TEST_F(WritePathsTest, AWritesOwnClipboardTextIsNotTakenForALateCopy) {
+  // The typing's copy probe went unanswered (its copy comes only after the watch): the watch for
+  // that late copy must not undo the next write's paste.
+  install(Profile::SlowCopy);
+  keys.setCopyDelay(WriteGuard::kLateCopyWatch + std::chrono::milliseconds(500));
+  EXPECT_TRUE(writer.insertByTyping(QStringLiteral("first")));
+  EXPECT_TRUE(writer.insertByPlainPaste(kRewrite));
+  platform.scheduler.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(pasteboard.string(), kRewrite) << "a plain paste leaves the rewrite on the clipboard";
+}
+
 TEST_F(WritePathsTest, AFailedVerificationDeletesOnlyItsOwnPaste) {
   // The paste never arrives (the host ignores input) but the range restore selects the person's
   // text: the caret goes back to where the paste should have landed and the text is typed.

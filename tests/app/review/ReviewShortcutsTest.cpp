@@ -5,11 +5,14 @@
 #include "app/diff/DiffEngine.h"
 #include "app/review/DiffOverlayView.h"
 #include "app/review/DiffSegmentActionMenu.h"
+#include "app/review/ReviewShortcutGrab.h"
 #include "app/rewrite/OverlayEngine.h"
+#include "platform/testing/FakeHotKeyBackend.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePasteboard.h"
 #include "tests/app/rewrite/OverlayFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/StdoutCapture.h"
 
 namespace zq {
 namespace {
@@ -36,6 +39,7 @@ class ReviewShortcutsTest : public testsupport::OverlayFixture {
       s.actions.preferences = &platform.preferences;
       s.actions.pasteboard = &pasteboard;
       s.inputMonitor = &monitor;
+      s.hotKeys = grabBackend;
       s.submenus = {&platform.scheduler, &screens, &panels, &monitor, &workspace};
       s.translucent = translucent;
       return new DiffOverlayView(model, std::move(s));
@@ -62,6 +66,9 @@ class ReviewShortcutsTest : public testsupport::OverlayFixture {
   }
 
   platform::testing::FakePasteboard pasteboard;
+  // The review chords are grabbed through it when set.
+  platform::HotKeyBackend* grabBackend = nullptr;
+  platform::testing::FakeHotKeyBackend hotKeys;
   QStringList applied;
   int closes = 0;
 };
@@ -140,6 +147,88 @@ TEST_F(ReviewShortcutsTest, CloseWorksWhileApplyingAndApplyWaitsForLoading) {
   EXPECT_EQ(applied.size(), 1);
   EXPECT_EQ(closes, 1);
   EXPECT_FALSE(engine->diffWindow());
+}
+
+TEST_F(ReviewShortcutsTest, TheChordsAreOursAloneWhileTheReviewShows) {
+  grabBackend = &hotKeys;
+  const uint32_t chord = platform::HotKeyBackend::kCmdKey | platform::HotKeyBackend::kOptionKey;
+  open();
+  ASSERT_EQ(hotKeys.active().size(), 2u);
+  EXPECT_EQ(hotKeys.active()[0].keyCode, kReturn);
+  EXPECT_EQ(hotKeys.active()[1].keyCode, kBackSpace);
+  for (const auto& registration : hotKeys.active()) {
+    EXPECT_EQ(registration.modifiers, chord);
+    EXPECT_EQ(registration.id.signature, ReviewShortcutGrab::kSignature);
+  }
+
+  // The grab delivers the chord; the raw key monitor sees the same press and leaves it alone.
+  EXPECT_EQ(hotKeys.press(kReturn, chord), platform::HotKeyBackend::kNoErr);
+  monitor.keyGlobal(kReturn, kSuper | kAlt);
+  hotKeys.release(kReturn, chord);
+  platform.scheduler.runPending();
+  EXPECT_EQ(applied, QStringList{"Hello, world."});
+
+  // A chord the grab does not take still reaches the monitor.
+  engine->diffViewModel()->setIsApplying(false);
+  monitor.keyGlobal(kReturn, kSuper | kAlt | kShift);
+  platform.scheduler.runPending();
+  EXPECT_EQ(applied.size(), 2);
+
+  hotKeys.press(kBackSpace, chord);
+  monitor.keyGlobal(kBackSpace, kSuper | kAlt);
+  platform.scheduler.runPending();
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(engine->diffWindow());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(hotKeys.active().empty()) << "released with the window";
+}
+
+TEST_F(ReviewShortcutsTest, AChordHeldElsewhereFallsBackToTheMonitorAndIsLoggedOnce) {
+  grabBackend = &hotKeys;
+  const uint32_t chord = platform::HotKeyBackend::kCmdKey | platform::HotKeyBackend::kOptionKey;
+  hotKeys.holdElsewhere(kReturn, chord);
+  testsupport::StdoutCapture out;
+  open();
+  ASSERT_EQ(hotKeys.active().size(), 1u) << "BackSpace is still grabbed";
+  monitor.keyGlobal(kReturn, kSuper | kAlt);
+  platform.scheduler.runPending();
+  EXPECT_EQ(applied.size(), 1);
+  engine->closeDiff();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  open();
+  engine->closeDiff();
+  int failures = 0;
+  for (const QString& line : out.lines()) failures += line.contains(QStringLiteral("shortcut=grab-failed"));
+  EXPECT_LE(failures, 1);
+}
+
+TEST_F(ReviewShortcutsTest, AnApplyQueuedWhileLoadingRunsThroughTheRewritesHandlerOnce) {
+  open(/*loading=*/true);
+  monitor.keyGlobal(kReturn, kSuper | kAlt);
+  platform.scheduler.runPending();
+  ASSERT_TRUE(engine->diffViewModel()->applyQueued());
+  applied.clear();
+
+  // The rewrite arrives: its own apply handler replaces the loading phase's.
+  QStringList reviewApplied;
+  OverlayEngine::DiffOverlayUpdate u;
+  u.original = QStringLiteral("helo world");
+  u.rewritten = QStringLiteral("Hello, world.");
+  u.title = QStringLiteral("Polish");
+  u.requestId = 1;
+  u.phase = QStringLiteral("review");
+  u.sequence = 2;
+  u.onApply = [&reviewApplied](const QString& text, bool, DiffOverlayViewModel::ApplyCompletion) {
+    reviewApplied << text;
+  };
+  engine->showDiffOverlay(std::move(u));
+  platform.scheduler.runPending();
+
+  EXPECT_TRUE(applied.isEmpty()) << "the loading phase's handler is gone";
+  EXPECT_EQ(reviewApplied, QStringList{"Hello, world."});
+  DiffOverlayViewModel* model = engine->diffViewModel();
+  EXPECT_FALSE(model->applyQueued()) << "a consumed apply is not queued again";
+  EXPECT_TRUE(model->isApplying());
 }
 
 }  // namespace

@@ -104,11 +104,36 @@ TEST_F(RewriteRoundTripTest, EmptyHistoryDefaultsAndASelectionUnlikeItsRange) {
             expectedRequest(variables, Verbosity::medium, std::nullopt, QStringLiteral("Unknown")).toJson());
   EXPECT_EQ(traits.promptTraitIDs(), (QStringList{QStringLiteral("natural"), QStringLiteral("friendly")}));
 
-  // An empty rewrite is still one suggestion.
-  ASSERT_EQ(result.suggestions.size(), 1);
-  EXPECT_EQ(result.suggestions.front().text, QString());
-  EXPECT_EQ(result.suggestions.front().traitIDs, traits.promptTraitIDs());
-  EXPECT_FALSE(result.failureKind);
+  // An empty rewrite of a selection is a failure, never a suggestion that would delete it.
+  EXPECT_TRUE(result.suggestions.isEmpty());
+  EXPECT_EQ(result.failureKind, RewriteFailureKind::other);
+}
+
+TEST_F(RewriteRoundTripTest, ABlankRewriteOfASelectionIsAFinalGenericFailure) {
+  struct Row {
+    const char* name;
+    std::string rewrite;
+    QString selection;
+    bool failure;
+  };
+  const Row rows[] = {
+      {"empty", "", QStringLiteral("Some text"), true},
+      {"spaces and line breaks", "  \\n \\t ", QStringLiteral("Some text"), true},
+      {"a real rewrite", "Some text.", QStringLiteral("Some text"), false},
+      {"empty of nothing selected", "", QString(), false},
+  };
+  for (const Row& row : rows) {
+    answerRewrite(row.rewrite);
+    const SuggestionFetchResult result = fetch(CapturedText::selectionOnly(row.selection));
+    if (row.failure) {
+      EXPECT_TRUE(result.suggestions.isEmpty()) << row.name;
+      EXPECT_FALSE(result.isRetryable) << row.name;
+      EXPECT_EQ(result.statusMessage, NetworkAISuggestionsProvider::kGenericFailureMessage) << row.name;
+      EXPECT_EQ(result.errorCode, NetworkAISuggestionsProvider::kEmptyRewriteCode) << row.name;
+    } else {
+      EXPECT_EQ(result.suggestions.size(), 1) << row.name;
+    }
+  }
 }
 
 TEST_F(RewriteRoundTripTest, ProfessionIsNormalisedAgainstTheCatalogue) {

@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 
 #include "app/preferences/LocalRewriteStore.h"
+#include "platform/ax/Attribute.h"
 #include "platform/foundation/SerialQueue.h"
 #include "tests/app/rewrite/RewriteControllerFixture.h"
 
@@ -235,6 +236,233 @@ TEST_P(WrongAppTable, NothingIsWrittenWhileAnotherApplicationStaysInFront) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, WrongAppTable, ::testing::ValuesIn(kWrongAppRows),
                          zq::testsupport::rowName<WrongAppRow>);
+
+// The person moved within the captured application while the rewrite was on its way: the first
+// write would land wherever the focus is now.
+struct WrongPlaceRow {
+  const char* name;
+  std::function<void(Fixture&)> moveAway;  // after the capture, before the apply
+  bool fastPolish;
+  const char* reason;
+};
+
+std::shared_ptr<zq::platform::testing::FakeAxElement> textField(qint64 pid) {
+  auto field = zq::platform::testing::FakeAxElement::make(QStringLiteral("AXTextArea"), pid);
+  field->setText(QStringLiteral("A bcd efg"), zq::ax::Range{2, 3});
+  return field;
+}
+
+const WrongPlaceRow kWrongPlaceRows[] = {
+    {"another field focused, review apply", [](Fixture& t) { t.focused = textField(Fixture::kEditorPid); }, false,
+     "focusChanged"},
+    {"another field focused, Fast Polish", [](Fixture& t) { t.focused = textField(Fixture::kEditorPid); }, true,
+     "focusChanged"},
+    {"focus left the field, review apply", [](Fixture& t) { t.focused = nullptr; }, false, "focusChanged"},
+    {"another window of the application, refocus fails, review apply",
+     [](Fixture& t) {
+       t.focused = nullptr;
+       t.workspace.focusWindow(702);
+       t.workspace.setActivationTakesEffect(false);
+     },
+     false, "windowChanged"},
+};
+using WrongPlaceTable = zq::testsupport::RewriteControllerTable<WrongPlaceRow>;
+
+TEST_P(WrongPlaceTable, NothingIsWrittenWhenTheFocusMovedWithinTheApplication) {
+  const WrongPlaceRow& row = GetParam();
+  workspace.addWindow(701, kEditorPid);
+  workspace.addWindow(702, kEditorPid);
+  workspace.focusWindow(701);
+  const bool windowRow = QString::fromLatin1(row.reason) == QLatin1String("windowChanged");
+  focused = windowRow ? nullptr : zq::ax::ElementRef(textField(kEditorPid));
+  StdoutCapture out;
+  polish(row.fastPolish);
+  if (row.fastPolish) {
+    platform.scheduler.advance(250ms);  // captured; the answer is on its way
+    ASSERT_TRUE(calls.contains("beginCaptureContext"));
+    row.moveAway(*this);
+    runAll();
+  } else {
+    runAll();
+    row.moveAway(*this);
+    EXPECT_EQ(applyReview(), false);
+  }
+  const QStringList lines = out.lines();
+  EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+  EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-refused reason=") + row.reason).size(), 1);
+  EXPECT_TRUE(undo.undoStack.isEmpty());
+  ASSERT_NE(review(), nullptr);
+  EXPECT_TRUE(review()->statusMessage().has_value());
+  EXPECT_EQ(review()->finalText(), QStringLiteral("BCD")) << "the rewrite is there to copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, WrongPlaceTable, ::testing::ValuesIn(kWrongPlaceRows),
+                         zq::testsupport::rowName<WrongPlaceRow>);
+
+TEST_F(RewriteControllerApplyTest, ApplyBringsBackTheCapturedWindowNotTheApplicationsTopmost) {
+  workspace.addWindow(701, kEditorPid);
+  workspace.addWindow(702, kEditorPid);
+  workspace.focusWindow(701);
+  polish();
+  runAll();
+  // The person opened the application's other window while reading the review.
+  workspace.focusWindow(702);
+  EXPECT_EQ(applyReview(), true);
+  ASSERT_FALSE(workspace.windowActivationRequests().isEmpty()) << "the window itself was asked to come forward";
+  EXPECT_EQ(workspace.windowActivationRequests().last(), 701u);
+  EXPECT_EQ(windowsAtWrites, QList<quint64>{701});
+}
+
+TEST_F(RewriteControllerApplyTest, TheSameFieldThroughAnotherReferenceIsWrittenInto) {
+  auto field = textField(kEditorPid);
+  focused = field;
+  polish();
+  runAll();
+  focused = field->makeAlias();
+  EXPECT_EQ(applyReview(), true);
+  EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+}
+
+// The selection changed in the captured field while the backend or the review waited.
+struct SelectionRow {
+  const char* name;
+  std::function<void(zq::platform::testing::FakeAxElement&)> change;
+  bool captureByClipboard;
+  bool written;
+  std::optional<zq::ax::Range> selectionAtWrite;  // when written
+};
+
+const SelectionRow kSelectionRows[] = {
+    {"selection intact", [](auto&) {}, false, true, zq::ax::Range{2, 3}},
+    {"selection cleared, range still holds the text",
+     [](auto& f) {
+       f.setSelection({5, 0});
+     },
+     false, true, zq::ax::Range{2, 3}},
+    {"another selection, range still holds the text",
+     [](auto& f) {
+       f.setSelection({6, 3});
+     },
+     false, true, zq::ax::Range{2, 3}},
+    {"selection cleared, text edited there",
+     [](auto& f) {
+       f.setText(QStringLiteral("A xyz efg"), {5, 0});
+     },
+     false,
+     false,
+     {}},
+    {"selection cleared, text moved",
+     [](auto& f) {
+       f.setText(QStringLiteral("New A bcd efg"), {0, 0});
+     },
+     false,
+     false,
+     {}},
+    {"selection cleared, clipboard capture knows no range",
+     [](auto& f) {
+       f.setSelection({5, 0});
+     },
+     true,
+     false,
+     {}},
+    {"selection cleared, the host refuses a new selection",
+     [](auto& f) {
+       f.setSelection({5, 0});
+       f.setWriteError(zq::ax::Attribute::SelectedTextRange, zq::ax::Error::CannotComplete);
+     },
+     false,
+     false,
+     {}},
+    {"a field that tells nothing of its text",
+     [](auto& f) {
+       f.setExposesValue(false);
+       f.setExposesSelectedText(false);
+     },
+     false,
+     true,
+     {}},
+};
+using SelectionTable = zq::testsupport::RewriteControllerTable<SelectionRow>;
+
+TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
+  const SelectionRow& row = GetParam();
+  auto field = textField(kEditorPid);
+  focused = field;
+  if (row.captureByClipboard) {
+    captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"));
+  }
+  polish();
+  runAll();
+  row.change(*field);
+  StdoutCapture out;
+  const std::optional<bool> done = applyReview();
+  if (row.written) {
+    EXPECT_EQ(done, true);
+    EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+    if (row.selectionAtWrite) EXPECT_EQ(field->selection(), *row.selectionAtWrite);
+  } else {
+    EXPECT_EQ(done, false);
+    EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+    EXPECT_EQ(matching(out.lines(), "stage=apply-refused reason=selectionChanged").size(), 1);
+    ASSERT_NE(review(), nullptr);
+    EXPECT_TRUE(review()->statusMessage().has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectionTable, ::testing::ValuesIn(kSelectionRows),
+                         zq::testsupport::rowName<SelectionRow>);
+
+// A hot key pressed while a write waits (its waits serve the event loop) must not start a capture
+// whose copy and clipboard save interleave with the write.
+struct NestedActivationRow {
+  const char* name;
+  std::function<void(Fixture&)> apply;
+};
+
+const NestedActivationRow kNestedActivationRows[] = {
+    {"review apply",
+     [](Fixture& t) {
+       t.polish();
+       t.runAll();
+       t.platform.scheduler.advance(400ms);
+       EXPECT_EQ(t.applyReview(), true);
+     }},
+    {"suggestions window pick",
+     [](Fixture& t) {
+       t.provider->result = SuggestionFetchResult::success({Fixture::suggestion("B"), Fixture::suggestion("C")});
+       t.polish();
+       t.runAll();
+       t.platform.scheduler.advance(400ms);
+       ASSERT_TRUE(t.onPick);
+       t.onPick(t.windowSuggestions.first());
+       t.runAll();
+     }},
+};
+using NestedActivationTable = zq::testsupport::RewriteControllerTable<NestedActivationRow>;
+
+TEST_P(NestedActivationTable, AnActivationDuringTheApplyIsDebounced) {
+  int nested = 0;
+  duringWrite = [this, &nested] {
+    ++nested;
+    polish();
+  };
+  StdoutCapture out;
+  GetParam().apply(*this);
+  const QStringList lines = out.lines();
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(matching(lines, "stage=invoke").size(), 1) << "only the first activation was accepted";
+  EXPECT_EQ(matching(lines, "stage=debounced reason=inFlight").size(), 1);
+  EXPECT_EQ(calls.count("beginCaptureContext"), 1);
+  // Once the write's clipboard restore has run, the next press is taken again.
+  duringWrite = nullptr;
+  EXPECT_FALSE(controller->isApplyInProgress());
+  StdoutCapture next;
+  polish();
+  EXPECT_EQ(matching(next.lines(), "stage=invoke").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NestedActivationTable, ::testing::ValuesIn(kNestedActivationRows),
+                         zq::testsupport::rowName<NestedActivationRow>);
 
 TEST_F(RewriteControllerApplyTest, ActivityWindowRefreshSeesTheNewRow) {
   QTemporaryDir dir;

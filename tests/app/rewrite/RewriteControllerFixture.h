@@ -71,6 +71,10 @@ class RewriteControllerFixture : public OverlayFixture {
     hostKey.reset();
     webLike = false;
     focusedAfterChecks = 0;
+    focused = nullptr;
+    windowsAtWrites.clear();
+    hotKeyHeld = false;
+    duringWrite = nullptr;
     pathOnline = true;
     recentOfflineError = false;
     onboardingState = {};
@@ -125,7 +129,7 @@ class RewriteControllerFixture : public OverlayFixture {
       return front ? std::optional<QString>(front->bundleIdentifier) : std::nullopt;
     };
     s.hasFocusedElement = [this] { return focusedAfterChecks-- <= 0; };
-    s.focusedElement = [] { return ax::ElementRef(); };
+    s.focusedElement = [this] { return focused; };
     s.isWebLikeHost = [this] { return webLike; };
     s.openAccessibilitySettings = [this] { record("openAccessibilitySettings"); };
     s.beginCaptureContext = [this] { record("beginCaptureContext"); };
@@ -187,6 +191,7 @@ class RewriteControllerFixture : public OverlayFixture {
       onPick = std::move(pick);
     };
     s.activateSelf = [this] { record("activateSelf"); };
+    s.hotKeyHeld = [this] { return hotKeyHeld; };
     controller = std::make_unique<RewriteController>(std::move(s));
   }
 
@@ -194,6 +199,8 @@ class RewriteControllerFixture : public OverlayFixture {
   bool write(const QString& name, const QString& text) {
     record(name);
     written.append(text);
+    windowsAtWrites.append(workspace.activeWindow().value_or(0));
+    if (duringWrite) duringWrite();
     const auto found = writeResults.find(name);
     return found == writeResults.end() ? true : found->second;
   }
@@ -240,6 +247,14 @@ class RewriteControllerFixture : public OverlayFixture {
   std::optional<QString> hostKey;
   std::optional<bool> webLike = false;
   int focusedAfterChecks = 0;
+  // The focused text element as the accessibility layer reports it; none by default.
+  ax::ElementRef focused;
+  // Runs inside every write, as the event loop served by a write's waits would.
+  std::function<void()> duringWrite;
+  // The key of the hot key is still down.
+  bool hotKeyHeld = false;
+  // The focused window at every write (0: none known).
+  QList<quint64> windowsAtWrites;
   bool pathOnline = true;
   bool recentOfflineError = false;
   OnboardingSnapshot onboardingState;

@@ -199,3 +199,61 @@ TEST_F(RewriteControllerOutcomeTest, ClosingTheReviewEndsTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RewriteControllerOutcomeTest, ACancelledRequestsLateAnswerLeavesTheNextRequestAlone) {
+  provider->delay = 1000ms;
+  provider->results = {SuggestionFetchResult::success({make("ONE")}), SuggestionFetchResult::success({make("TWO")})};
+  polish();
+  platform.scheduler.advance(300ms);
+  ASSERT_NE(review(), nullptr);
+  review()->onClose()();  // the person closes the first request while it loads
+  platform.scheduler.advance(400ms);
+  polish();
+  platform.scheduler.advance(300ms);
+  ASSERT_NE(review(), nullptr);
+  ASSERT_EQ(review()->requestId(), 2);
+  StdoutCapture out;
+  platform.scheduler.advance(400ms);  // the first request's answer arrives now
+  EXPECT_FALSE(matching(out.lines(), "request=1 cancelled, ignoring suggestions").isEmpty());
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->requestId(), 2);
+  EXPECT_TRUE(review()->isContentLoading()) << "the second request is still loading";
+  EXPECT_TRUE(controller->isRewriteInProgress()) << "the first answer ended nothing of the second";
+  runAll();
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->finalText(), "TWO");
+  EXPECT_FALSE(controller->isRewriteInProgress());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RewriteControllerOutcomeTest, ClosingAStatusWhileItsTryAgainRunsCancelsIt) {
+  provider->results = {kRateLimited, SuggestionFetchResult::success({make("BCD")})};
+  polish();
+  runAll();
+  ASSERT_NE(review(), nullptr);
+  ASSERT_EQ(review()->phase(), "retryable");
+  provider->delay = 1000ms;
+  review()->onRefresh()();  // "Try again"
+  platform.scheduler.advance(10ms);
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->phase(), "retryable") << "the status stays on screen while the refresh loads";
+  EXPECT_TRUE(controller->isRewriteInProgress());
+
+  StdoutCapture out;
+  review()->onClose()();
+  EXPECT_EQ(review(), nullptr);
+  EXPECT_FALSE(controller->isRewriteInProgress()) << "hot keys are taken again at once";
+  runAll();
+  EXPECT_EQ(review(), nullptr) << "the closed window does not come back";
+  polish();
+  const QStringList lines = out.lines();
+  EXPECT_FALSE(matching(lines, "request=1 cancelled, ignoring refresh suggestions").isEmpty());
+  EXPECT_EQ(matching(lines, "stage=invoke").size(), 1);
+}
+
+}  // namespace

@@ -152,6 +152,49 @@ TEST_F(RewriteControllerTest, NoTargetCapturesInline) {
   EXPECT_FALSE(matching(out.lines(), "stage=refocus skip reason=noTarget").isEmpty());
 }
 
+// The person holds the chord a moment: nothing is read until its key is up (at most a second).
+struct HeldChordRow {
+  const char* name;
+  bool fastPolish;
+  std::optional<zq::platform::Millis> releasedAfter;
+  zq::platform::Millis capturedBy;
+};
+
+const HeldChordRow kHeldChordRows[] = {
+    {"Polish, released after 600 ms", false, 600ms, 1000ms},
+    {"Fast Polish, released after 600 ms", true, 600ms, 1000ms},
+    {"Polish, never released", false, std::nullopt, 1400ms},
+};
+using HeldChordTable = zq::testsupport::RewriteControllerTable<HeldChordRow>;
+
+TEST_P(HeldChordTable, TheCaptureWaitsForTheRelease) {
+  const HeldChordRow& row = GetParam();
+  hotKeyHeld = true;
+  const zq::platform::Millis start = platform.scheduler.now();
+  polish(row.fastPolish);
+  const zq::platform::Millis heldUntil = row.releasedAfter.value_or(zq::platform::Millis(1000));
+  while (platform.scheduler.now() - start < heldUntil - 20ms) {
+    platform.scheduler.advance(20ms);
+    ASSERT_FALSE(calls.contains("beginCaptureContext"))
+        << "read while the key was down, at " << (platform.scheduler.now() - start).count() << " ms";
+  }
+  if (row.releasedAfter) {
+    platform.scheduler.advance(20ms);
+    hotKeyHeld = false;
+  }
+  platform.scheduler.advance(row.capturedBy - (platform.scheduler.now() - start));
+  EXPECT_TRUE(calls.contains("beginCaptureContext"));
+  runAll();
+  if (row.fastPolish) {
+    EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
+  } else {
+    ASSERT_NE(review(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeldChordTable, ::testing::ValuesIn(kHeldChordRows),
+                         zq::testsupport::rowName<HeldChordRow>);
+
 TEST_F(RewriteControllerTest, OnboardingPracticeWaitsForOurWindow) {
   onboardingState = OnboardingSnapshot{true, 4, 0};
   int restores = 0;

@@ -82,7 +82,8 @@ TEST(ClipboardSaveTest, AHostThatCopiesAfterTheCaptureGaveUpGetsThePersonsClipbo
   platform::QtScheduler scheduler;
   platform::XTestKeyboardSynth synth;
   KeyboardInput keyboard{synth};
-  platform::QtPasteboard pasteboard({}, nullptr, &scheduler);
+  // A late copy is undone only when it is the host's own: the clipboard owner is asked of the server.
+  platform::QtPasteboard pasteboard({}, nullptr, &scheduler, [&] { return workspace.clipboardOwnerProcess(); });
   AccessibilityService service(atspi, workspace, preferences, scheduler);
   ClipboardCapture clipboard(service, keyboard, pasteboard);
 

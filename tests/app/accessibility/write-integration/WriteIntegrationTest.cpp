@@ -175,7 +175,8 @@ class WriteIntegrationTest : public ::testing::TestWithParam<WriteCase> {
   platform::QtScheduler scheduler;
   platform::XTestKeyboardSynth synth;
   KeyboardInput keyboard{synth};
-  platform::QtPasteboard pasteboard;
+  // Only the host's own late copy is undone: the clipboard owner is asked of the server.
+  platform::QtPasteboard pasteboard{{}, nullptr, nullptr, [this] { return workspace.clipboardOwnerProcess(); }};
   RecordingHighlighter highlighter;
   HostProcess host;
 };
