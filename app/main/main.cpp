@@ -13,6 +13,7 @@
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
+#include "app/onboarding/LaunchTileDiscovery.h"
 #include "app/onboarding/OnboardingManager.h"
 #include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
@@ -20,6 +21,7 @@
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/preferences/TopAppsRegistry.h"
 #include "app/review/ReviewViewFactory.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
@@ -201,6 +203,10 @@ int main(int argc, char** argv) {
   onboardingServices.dismissTooltip = [&delegateForOnboarding] {
     if (delegateForOnboarding) delegateForOnboarding->tooltipManager().dismiss();
   };
+  // The last step's tiles scan desktop entries on their own queue, with an index of their own.
+  platform::XdgDesktopEntries tileDesktopEntries;
+  LaunchTileDiscovery launchTiles(tileDesktopEntries, TopAppsRegistry::shared(), preferences, scheduler);
+  onboardingServices.launchTiles = &launchTiles;
   auto onboarding = std::make_shared<OnboardingManager>(std::move(onboardingServices));
 
   // The rewrite pipeline: one request at a time from the hot key to the text written back.
