@@ -141,7 +141,9 @@ bool RightStepFourPanel::isShortcutEvent(const platform::KeyEvent& event) const 
 
 bool RightStepFourPanel::filterLocalKeyEvent(const platform::KeyEvent& event) {
   handleKeyEvent(event);
-  if (event.kind != platform::KeyEvent::Kind::down || activeStageIndex_ >= kAppliedStage) return false;
+  // From the review stage on, Ctrl+V is how our own apply writes the rewrite into the practice
+  // editor (a synthetic paste): the filter holds only while the person selects and polishes.
+  if (event.kind != platform::KeyEvent::Kind::down || activeStageIndex_ >= kReviewStage) return false;
   if (!(event.modifierFlags & KeyboardShortcut::kControl)) return false;
   // Only what is typed into the onboarding window: our other windows keep their shortcuts.
   const QWidget* top = window();

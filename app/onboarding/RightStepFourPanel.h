@@ -19,9 +19,9 @@ class OnboardingManager;
 // through the ordinary flow (select, the polish hot key, the review window, Apply). Per example
 // the stage goes 0 nothing selected → 1 selected → 2 review showing → 3 applied, from the
 // editor's selection and the pipeline's notifications; the stage and the example are published
-// for the left pane. While a practice is not done, Ctrl shortcuts typed into the onboarding
-// window do not reach the editor or menus, but Ctrl+A and the polish shortcut pass; our other
-// windows keep every key.
+// for the left pane. Until the review window shows, Ctrl shortcuts typed into the onboarding
+// window do not reach the editor or menus, but Ctrl+A and the polish shortcut pass (from then on
+// our own apply pastes with Ctrl+V); our other windows keep every key.
 class RightStepFourPanel : public QWidget {
   Q_OBJECT
 

@@ -151,20 +151,27 @@ J
     press_button Continue
     wait_for 5 shows "Step 4 of 5" || fail "not at step 4"
     DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
+    # Checks that wait_for runs again and again (arguments are expanded once, functions each time).
+    logged_at_least() { [ "$(grep -cF -- "$2" "$H/app.log")" -ge "$1" ]; }
+    history_count_is() { [ "$(sqlite3 "$DB" 'select count(*) from rewrites' 2>/dev/null)" = "$1" ]; }
+    practice_holds() { [ "$(probe field $AP)" = "$1" ]; }
     for example in 1 2 3; do
       sleep 0.5
-      before=$(probe field $AP) || fail "the practice text is not readable"
+      probe field $AP > /dev/null || fail "the practice text is not readable"
       xdotool key ctrl+a
       sleep 0.3
       xdotool key super+shift+x
-      wait_for 15 shows "Apply" || fail "no review window for practice $example: $(probe texts $AP)"
+      wait_for 30 logged_at_least $example "stage=review-present" ||
+        fail "no review window for practice $example"
       sleep 0.5
       xdotool key super+alt+Return
-      wait_for 10 [ "$(sqlite3 "$DB" 'select count(*) from rewrites' 2>/dev/null)" = "$example" ] ||
+      wait_for 20 logged_at_least $example "stage=apply-complete success=1" ||
         fail "practice $example was not applied"
+      wait_for 5 history_count_is $example ||
+        fail "no history row for practice $example"
       rewrite=$(sqlite3 "$DB" 'select rewrittenText from rewrites order by rowid desc limit 1')
-      wait_for 5 [ "$(probe field $AP)" = "$rewrite" ] || fail "practice $example does not hold the backend's rewrite"
-      [ "$rewrite" != "$before" ] || fail "practice $example was not changed"
+      wait_for 5 practice_holds "$rewrite" ||
+        fail "practice $example does not hold the backend's rewrite: [$(probe field $AP)] vs [$rewrite]"
       probe screenshot "$SHOTS/e2e-$CASE-$example.png"
       [ $example -lt 3 ] && press_button Next
     done

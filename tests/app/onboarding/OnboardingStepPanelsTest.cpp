@@ -272,6 +272,9 @@ TEST(HeldKeys, SwallowingIsLimitedToTheOnboardingWindow) {
               r.swallowed)
         << r.what;
   }
+  // Once the review shows, our own apply pastes into the practice editor with Ctrl+V.
+  f.platform.notifications.post("PracticeReviewDidAppear");
+  EXPECT_FALSE(f.inputMonitor.keyEventLocal(Kind::down, kV, kCtrl, onboardingWindow(f)));
   f.platform.notifications.post("PracticeApplyPerformed");
   EXPECT_FALSE(f.inputMonitor.keyEventLocal(Kind::down, kV, kCtrl, onboardingWindow(f)));  // done: all pass
 }
