@@ -18,7 +18,9 @@ set(ZQ_PCH_CORE <QByteArray> <QDateTime> <QHash> <QJsonArray> <QJsonDocument> <Q
     <QObject> <QPointer> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QVariant>)
 set(ZQ_PCH_WIDGETS <QColor> <QFont> <QFontMetrics> <QIcon> <QImage> <QPainter> <QPainterPath> <QPalette>
     <QPixmap> <QApplication> <QHBoxLayout> <QLabel> <QPushButton> <QVBoxLayout> <QWidget>)
-set(ZQ_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <QSignalSpy> <QTest>)
+# Not QTest: Qt defines QT_TESTCASE_BUILDDIR per test target, and a header built with one value is
+# refused by every other target.
+set(ZQ_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
 
 # Every library and executable defined under `dir`, in its folders' order.
 function(zq_collect_targets dir result)
@@ -86,7 +88,7 @@ function(zq_apply_precompiled_headers)
   target_precompile_headers(zq_pch_widgets PRIVATE ${ZQ_PCH_STD} ${ZQ_PCH_CORE} ${ZQ_PCH_WIDGETS})
 
   add_library(zq_pch_test OBJECT ${source})
-  target_link_libraries(zq_pch_test PRIVATE GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+  target_link_libraries(zq_pch_test PRIVATE GTest::gtest GTest::gmock Qt6::Widgets)
   target_precompile_headers(zq_pch_test PRIVATE ${ZQ_PCH_STD} ${ZQ_PCH_CORE} ${ZQ_PCH_WIDGETS} ${ZQ_PCH_TEST})
 
   zq_collect_targets(${PROJECT_SOURCE_DIR} targets)
@@ -94,6 +96,11 @@ function(zq_apply_precompiled_headers)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$" OR target MATCHES "^zq_pch_")
+      continue()
+    endif()
+    # Qt headers read without their keywords (beside GLib's) differ from the shared ones.
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    if(definitions AND "QT_NO_KEYWORDS" IN_LIST definitions)
       continue()
     endif()
     zq_links_transitively(${target} GTest::gtest is_test)

@@ -32,6 +32,7 @@
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/LoginSessionMonitor.h"
 #include "platform/desktop/QtAttentionRequest.h"
@@ -55,6 +56,7 @@
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
 #include "platform/x11/XTestKeyboardSynth.h"
+#include "platform/x11/XTestPointer.h"
 
 namespace {
 
@@ -118,6 +120,7 @@ int main(int argc, char** argv) {
   platform::XTestKeyboardSynth::Options synthOptions;
   synthOptions.scheduler = &scheduler;  // its waits serve the main loop
   platform::XTestKeyboardSynth keyboardSynth(synthOptions);
+  platform::XTestPointer pointer;
   KeyboardInput keyboard(keyboardSynth);
   KeyboardInput::setShared(&keyboard);
   platform::QtPasteboard pasteboard([&windowManager] { return windowManager.primaryOwnerProcess(); }, nullptr,
@@ -202,6 +205,13 @@ int main(int argc, char** argv) {
   onboardingServices.trackEvent = trackEvent;
   onboardingServices.dismissTooltip = [&delegateForOnboarding] {
     if (delegateForOnboarding) delegateForOnboarding->tooltipManager().dismiss();
+  };
+  onboardingServices.requestCancelPendingOnboardingTooltip = &AppDelegate::requestCancelPendingOnboardingTooltip;
+  onboardingServices.requestPostOnboardingTooltipReset = &AppDelegate::requestPostOnboardingTooltipReset;
+  // The step-five tour points at the tile panel, registered with the delegate's anchors.
+  onboardingServices.markStepFiveAnchor = [&delegateForOnboarding](QWidget& panel) {
+    TooltipAnchorModifier::apply(panel, TooltipAnchorID::onboardingStep5Tile,
+                                 delegateForOnboarding ? &delegateForOnboarding->tooltipAnchors() : nullptr);
   };
   // The last step's tiles scan desktop entries on their own queue, with an index of their own.
   platform::XdgDesktopEntries tileDesktopEntries;
@@ -329,9 +339,11 @@ int main(int argc, char** argv) {
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
   services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
-  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect) {
-    overlayEngine.showMenuBarFocus(focusRect, screen, AppDelegate::kMenuBarFocusDuration, [] {});
+  services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect,
+                                               double duration, std::function<void()> onDismiss) {
+    overlayEngine.showMenuBarFocus(focusRect, screen, duration, std::move(onDismiss));
   };
+  services.pointer = &pointer;
   services.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
   services.triggerRewrite = [&rewriteController](bool autoReplace, bool allowClipboard, bool forceClipboard,
                                                  bool useExistingClipboard) {
@@ -359,6 +371,8 @@ int main(int argc, char** argv) {
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;
+  // Onboarding's two requests reach this delegate.
+  AppDelegate::registerApplicationDelegate(&delegate);
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
 
   // Every way of being asked to quit goes through the delegate's hand-shake.

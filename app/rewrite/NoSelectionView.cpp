@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -65,6 +66,13 @@ NoSelectionView::NoSelectionView(Content content, bool translucent, QWidget* par
   });
   buttons->addWidget(ok_, 1);
   stack->addLayout(buttons);
+
+  // Motion over the panel or any part of it counts, wherever the pointer is.
+  setMouseTracking(true);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    child->setMouseTracking(true);
+    child->installEventFilter(this);
+  }
 }
 
 QSize NoSelectionView::sizeHint() const {
@@ -84,13 +92,31 @@ void NoSelectionView::paintEvent(QPaintEvent*) {
 }
 
 void NoSelectionView::enterEvent(QEnterEvent* event) {
+  // Not yet hovering: the pointer may only have been resting where the panel appeared.
   QWidget::enterEvent(event);
-  if (content_.onHoverChange) content_.onHoverChange(true);
 }
 
 void NoSelectionView::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
+  if (!hovering_) return;
+  hovering_ = false;
   if (content_.onHoverChange) content_.onHoverChange(false);
+}
+
+void NoSelectionView::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  pointerMovedInside();
+}
+
+bool NoSelectionView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) pointerMovedInside();
+  return QWidget::eventFilter(watched, event);
+}
+
+void NoSelectionView::pointerMovedInside() {
+  if (hovering_) return;
+  hovering_ = true;
+  if (content_.onHoverChange) content_.onHoverChange(true);
 }
 
 }  // namespace zq

@@ -23,6 +23,9 @@ class NoSelectionView : public QWidget {
     std::function<void()> onUseClipboard;
     std::function<void()> onTryAgain;
     std::function<void()> onOpenSettings;  // carried; never called
+    // True once the pointer moves inside the panel, false when it leaves after that. A pointer
+    // that was merely resting where the panel appeared is not hovering: X sends an enter when a
+    // window is mapped under it.
     std::function<void(bool)> onHoverChange;
   };
 
@@ -38,9 +41,14 @@ class NoSelectionView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void pointerMovedInside();
+
   Content content_;
+  bool hovering_ = false;
   bool translucent_ = false;
   OverlayButton* useClipboard_ = nullptr;
   OverlayButton* ok_ = nullptr;

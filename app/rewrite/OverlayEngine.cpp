@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "app/diff/DiffEngine.h"
-#include "app/tooltips/TooltipNotificationNames.h"
 #include "app/rewrite/MenuBarFocusOverlayView.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayGeometry.h"
 #include "app/rewrite/ReviewPlaceholderView.h"
+#include "app/tooltips/TooltipNotificationNames.h"
 #include "platform/desktop/Panels.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -174,15 +174,14 @@ void OverlayEngine::showDiffOverlay(DiffOverlayUpdate update) {
                       {"fixedWidth", -1}});
   }
   panels.setFrame(*panel, toWindowFrame(QRectF(origin, size)));
-  // Without a compositing manager there is no window alpha: the window is mapped only by the
-  // deferred step, at its final frame.
+  // The window is mapped only by the deferred step, at its final frame: a window manager sees it
+  // once, where it belongs, and nothing is ever shown (or merely mapped) at a provisional place.
   if (compositing) panels.setAlpha(*panel, 0);
 
   logLine(QStringLiteral("[ZQ-Mac][Overlay] diff=front level=%1 behavior=%2 frontApp=%3")
               .arg(platform::Panels::styleOf(*panel).level)
               .arg(platform::Panels::styleOf(*panel).collectionBehavior)
               .arg(frontAppText()));
-  if (compositing) panels.orderFront(*panel);
   diffWindow_ = std::move(panel);
   diffWindowId_ = QUuid::createUuid();
   connect(diffWindow_.get(), &OverlayPanel::moved, this, [this, window = diffWindow_.get()] {
@@ -226,20 +225,20 @@ void OverlayEngine::applyDeferredReviewFrame(const std::optional<platform::Scree
   platform::Panels& panels = *services_.panels;
   panels.setFrame(*diffWindow_, toWindowFrame(frame));
   if (view && view->layout()) view->layout()->activate();
-  if (panels.hasCompositingManager()) {
-    panels.setAlpha(*diffWindow_, 1);
-  } else {
-    panels.orderFront(*diffWindow_);
-  }
+  if (panels.hasCompositingManager()) panels.setAlpha(*diffWindow_, 1);
+  panels.orderFront(*diffWindow_);
 }
 
 void OverlayEngine::fitReviewWindowToContent() {
   QWidget* view = diffHostingController_.data();
   if (!diffWindow_ || !view) return;
-  const std::optional<platform::ScreenInfo> screen = services_.screens->screenContainingOrMain(
-      services_.screens->fromTopLeft(QRectF(diffWindow_->geometry()).center()));
+  // From where we placed the window (or the person dragged it), never from Qt's idea of its
+  // position: while a window manager takes the window in, that can pass through the corner of
+  // the screen, and a resize based on it would move the window there for real.
+  QRect frame = placedFrame(*diffWindow_);
+  const std::optional<platform::ScreenInfo> screen =
+      services_.screens->screenContainingOrMain(services_.screens->fromTopLeft(QRectF(frame).center()));
   const int height = qRound(OverlayGeometry::preferredReviewSize(QSizeF(view->sizeHint()), screen).height());
-  QRect frame = diffWindow_->geometry();
   if (frame.height() == height) return;
   // Only the height follows the content. The top edge stays where the person sees it (or moved
   // it); the window grows downwards, and upwards only as far as it must to stay on the screen.
@@ -275,9 +274,16 @@ void OverlayEngine::closeDiff() {
 
 bool OverlayEngine::isDiffWindowVisible() const { return diffWindow_ != nullptr; }
 
+QRect OverlayEngine::placedFrame(const QWidget& window) {
+  return platform::Panels::placedFrame(window).value_or(window.geometry());
+}
+
 void OverlayEngine::logReviewWindowEvent(const QString& event) const {
   if (!diffWindow_ || !diffWindowId_) return;
-  const QRectF frame = services_.screens->fromTopLeft(QRectF(diffWindow_->geometry()));
+  // What the display server reports while the window is on screen; before and after, where we
+  // placed it.
+  const QRect onScreen = services_.panels->frameOnScreen(*diffWindow_).value_or(placedFrame(*diffWindow_));
+  const QRectF frame = services_.screens->fromTopLeft(QRectF(onScreen));
   logLine(QStringLiteral("[ZQ-Mac][ReviewWindow] event=%1 id=%2 x=%3 y=%4 width=%5 height=%6")
               .arg(event, diffWindowId_->toString(QUuid::WithoutBraces).toUpper())
               .arg(frame.x(), 0, 'f', 1)

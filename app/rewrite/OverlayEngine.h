@@ -42,9 +42,9 @@ class OverlayEngine : public QObject {
   static constexpr platform::Millis kNoSelectionTimeout{2500};
   static constexpr QSizeF kNoSelectionFallbackSize{300, 160};
 
-  static const QString& kPracticeOverlayWillShow;     // "PracticeOverlayWillShow"
+  static const QString& kPracticeOverlayWillShow;    // "PracticeOverlayWillShow"
   static const QString kPracticeReviewDidAppear;     // "PracticeReviewDidAppear"
-  static const QString& kPracticeOverlayDidHide;      // "PracticeOverlayDidHide"
+  static const QString& kPracticeOverlayDidHide;     // "PracticeOverlayDidHide"
   static const QString kPracticeReviewDidDisappear;  // "PracticeReviewDidDisappear"
 
   // One phase of a request shown in the review window.
@@ -132,6 +132,8 @@ class OverlayEngine : public QObject {
   // Resizes the review window to what its content now asks for, keeping its top edge.
   void fitReviewWindowToContent();
   void logReviewWindowEvent(const QString& event) const;
+  // Where we last put a window of ours (Qt's geometry for one never placed through the panels).
+  static QRect placedFrame(const QWidget& window);
   void appendDebugTrace(const QString& hypothesisId, const QString& location, const QString& message,
                         const QVariantMap& data) const;
   QString frontAppText() const;

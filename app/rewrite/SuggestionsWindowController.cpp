@@ -23,9 +23,12 @@ QWidget* SuggestionsWindowController::present(const QList<Suggestion>& suggestio
   QWidget* window = make(suggestions, std::move(onSelect));
   window->adjustSize();
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect frame = window->frameGeometry();
+    // Its content centred, given before the window exists: the window manager gets the position
+    // with the window and maps it there, its title bar added above. (A frame position computed
+    // before there is a frame would be off by the title bar.)
+    QRect frame(QPoint(0, 0), window->size());
     frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    window->setGeometry(frame);
   }
   window->show();
   window->raise();

@@ -1,15 +1,19 @@
 #include "app/shell/AppDelegate.h"
 
 #include <QAction>
+#include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <mutex>
 
 #include "app/actionmenu/ActionMenuNotificationNames.h"
+#include "app/actionmenu/ActionMenuSubmenuDestination.h"
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "app/shell/FocusLogger.h"
 #include "app/shell/SingleInstanceGuard.h"
+#include "app/tooltips/TooltipFlowContent.h"
 #include "app/tooltips/TooltipNotificationNames.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/LogLine.h"
@@ -49,6 +53,39 @@ std::optional<QUrl> pageAddress(const QString& text) {
   return url;
 }
 
+bool contains(const std::vector<TooltipFlow>& flows, TooltipFlow flow) {
+  return std::find(flows.begin(), flows.end(), flow) != flows.end();
+}
+
+// The delegate onboarding's requests act on, set by the composition root. The requests may come
+// from any thread, so the pair is read under a lock and the delegate is touched only on the main
+// thread.
+struct RegisteredDelegate {
+  std::mutex mutex;
+  std::weak_ptr<AppDelegate*> delegate;
+  platform::Scheduler* scheduler = nullptr;
+};
+
+RegisteredDelegate& registeredDelegate() {
+  static RegisteredDelegate registered;
+  return registered;
+}
+
+void withRegisteredDelegate(std::function<void(AppDelegate&)> work) {
+  RegisteredDelegate& registered = registeredDelegate();
+  std::weak_ptr<AppDelegate*> weak;
+  platform::Scheduler* scheduler = nullptr;
+  {
+    std::lock_guard lock(registered.mutex);
+    weak = registered.delegate;
+    scheduler = registered.scheduler;
+  }
+  if (!scheduler || weak.expired()) return;
+  scheduler->async([weak, work = std::move(work)]() {
+    if (std::shared_ptr<AppDelegate*> self = weak.lock()) work(**self);
+  });
+}
+
 // The item's represented object when it is text.
 std::optional<QString> representedText(const QAction* sender) {
   if (!sender) return std::nullopt;
@@ -86,14 +123,23 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
   onboardingManager_ = services_.onboarding ? services_.onboarding : std::make_shared<NoOnboarding>();
   tooltipManager_ = std::make_unique<TooltipManager>(
       TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
+  tooltipAnchors_ = std::make_unique<TooltipAnchorRegistry>();
+  TooltipAnchorRegistry::setShared(tooltipAnchors_.get());
+  TooltipChainServices chainServices;
+  chainServices.scheduler = services_.scheduler;
+  chainServices.screens = services_.screens;
+  chainServices.tooltipManager = tooltipManager_.get();
+  chainServices.anchors = tooltipAnchors_.get();
+  chainServices.trackEvent = services_.trackEvent;
+  tooltipChainManager_ = std::make_unique<TooltipChainManager>(std::move(chainServices));
   StatusMenuController::Collaborators collaborators;
   collaborators.target = this;
   collaborators.preferences = services_.preferences;
   collaborators.workspace = services_.workspace;
   collaborators.notifications = services_.notifications;
   collaborators.tooltipManager = tooltipManager_.get();
-  collaborators.tooltipChainManager = &tooltipChainManager_;
-  collaborators.tooltipAnchors = &tooltipAnchors_;
+  collaborators.tooltipChainManager = tooltipChainManager_.get();
+  collaborators.tooltipAnchors = tooltipAnchors_.get();
   statusMenu_ = std::make_unique<StatusMenuController>(services_.statusMenu, collaborators);
   std::weak_ptr<AppDelegate*> weak = self_;
   menuHandler_ = std::make_unique<MenuHandler>(*services_.scheduler, [weak]() {
@@ -116,7 +162,51 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
 }
 
 // The settings windows go first: the shortcuts window hands the hot keys back when it goes.
-AppDelegate::~AppDelegate() { menuHandler_.reset(); }
+AppDelegate::~AppDelegate() {
+  {
+    RegisteredDelegate& registered = registeredDelegate();
+    std::lock_guard lock(registered.mutex);
+    if (registered.delegate.lock() == self_) {
+      registered.delegate.reset();
+      registered.scheduler = nullptr;
+    }
+  }
+  menuHandler_.reset();
+}
+
+void AppDelegate::registerApplicationDelegate(AppDelegate* delegate) {
+  RegisteredDelegate& registered = registeredDelegate();
+  std::lock_guard lock(registered.mutex);
+  registered.delegate = delegate ? std::weak_ptr<AppDelegate*>(delegate->self_) : std::weak_ptr<AppDelegate*>();
+  registered.scheduler = delegate ? delegate->services_.scheduler : nullptr;
+}
+
+void AppDelegate::requestCancelPendingOnboardingTooltip(const QString& /*reason*/) {
+  withRegisteredDelegate([](AppDelegate& delegate) { delegate.cancelPendingOnboardingTooltip(); });
+}
+
+void AppDelegate::requestPostOnboardingTooltipReset(const QString& /*reason*/) {
+  withRegisteredDelegate(
+      [](AppDelegate& delegate) { delegate.services_.preferences->setBool(kHasSeenPostOnboardingTooltipKey, false); });
+}
+
+void AppDelegate::cancelPendingOnboardingTooltip() {
+  pendingOnboardingTooltipStep_.reset();
+  if (onboardingTooltipWorkItem_) {
+    onboardingTooltipWorkItem_->cancel();
+    onboardingTooltipWorkItem_.reset();
+  }
+}
+
+void AppDelegate::handleOnboardingClosed() { ensureActivityWindowController().show(false); }
+
+void AppDelegate::handleOnboardingStepChanged(std::optional<int> step) {
+  if (!step) return;
+  cancelPendingOnboardingTooltip();
+  // Only the manager's own dismissal: marking it as dismissing or closing its window first would
+  // make that dismissal a no-op and leave the manager holding a closed window.
+  tooltipManager_->dismiss();
+}
 
 void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
   std::weak_ptr<AppDelegate*> weak = self_;
@@ -128,6 +218,8 @@ void AppDelegate::runOnMain(std::function<void(AppDelegate&)> work) {
 void AppDelegate::setupStatusItem() {
   statusMenu_->setupStatusItem();
   menuHandler_->statusItem = services_.statusMenu.statusItem;
+  menuHandler_->tooltipAnchors = tooltipAnchors_.get();
+  menuHandler_->screens = services_.screens;
 }
 
 void AppDelegate::closeMenu() {
@@ -353,12 +445,14 @@ void AppDelegate::runLaunchFollowUp() {
   onboardingManager_->show(1, []() {});
 }
 
-void AppDelegate::showActivityWindowActivated() {
+ActivityWindowControllerStandIn& AppDelegate::ensureActivityWindowController() {
   if (!activityWindowController_) {
     activityWindowController_ = std::make_unique<ActivityWindowControllerStandIn>(*services_.notifications);
   }
-  activityWindowController_->show(true);
+  return *activityWindowController_;
 }
+
+void AppDelegate::showActivityWindowActivated() { ensureActivityWindowController().show(true); }
 
 // ---- Observers ----
 
@@ -685,8 +779,87 @@ void AppDelegate::copyShareMessageToPasteboard() {
 }
 
 void AppDelegate::showTooltipFlow(const std::vector<TooltipFlow>& flows) {
-  // The tour runner takes over from here once guided tours exist.
-  shownTooltipFlows_.push_back(flows);
+  if (flows.empty()) return;
+  QStringList names;
+  for (TooltipFlow flow : flows) names << tooltipFlowName(flow);
+  const QString name = names.join(QStringLiteral(", "));
+  logLine(QStringLiteral("[ZQ-Mac][Action] Show ") + name + QStringLiteral(" Tooltips invoked"));
+  runTooltipFlow(self_, services_.scheduler, flows, name);
+}
+
+QCoro::Task<void> AppDelegate::runTooltipFlow(std::weak_ptr<AppDelegate*> weak, platform::Scheduler* scheduler,
+                                              std::vector<TooltipFlow> flows, QString name) {
+  const bool traits = contains(flows, TooltipFlow::desiredWritingTraits);
+  {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    if (!self) co_return;
+    std::any destination;
+    if (traits) destination = ActionMenuSubmenuDestination::traits;
+    (*self)->services_.notifications->post(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
+                                           std::move(destination));
+  }
+  co_await scheduler->sleep(kTooltipFlowSubmenuCloseDelay);
+  if (traits) {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    if (!self) co_return;
+    (*self)->services_.notifications->post(ActionMenuNotificationNames::kActionMenuOpenSubmenu,
+                                           ActionMenuSubmenuDestination::traits);
+    self.reset();
+    co_await scheduler->sleep(kTooltipFlowTraitsSubmenuDelay);
+  } else if (contains(flows, TooltipFlow::onboardingStep5)) {
+    std::shared_ptr<AppDelegate*> self = weak.lock();
+    if (!self) co_return;
+    (*self)->onboardingManager_->show(kTooltipFlowOnboardingStep, {});
+    self.reset();
+    co_await scheduler->sleep(kTooltipFlowOnboardingDelay);
+  }
+  std::shared_ptr<AppDelegate*> self = weak.lock();
+  if (!self) co_return;
+  (*self)->startTooltipChain(flows, name);
+}
+
+void AppDelegate::startTooltipChain(const std::vector<TooltipFlow>& flows, const QString& name) {
+  TooltipChainManager::Options options;
+  options.name = name;
+  // The step-5 tour points into the onboarding window and nowhere else.
+  if (!contains(flows, TooltipFlow::onboardingStep5)) {
+    if (const std::optional<MenuHandler::TooltipPresentationAnchor> anchor =
+            menuHandler_->tooltipPresentationAnchor()) {
+      options.fallbackAnchor = anchor->anchor;
+      options.fallbackArrowEdge = anchor->arrowEdge;
+    } else if (const std::optional<TooltipAnchorData> entry =
+                   tooltipAnchors_->lookup(TooltipAnchorID::menuBarStatusItem);
+               entry && entry->viewBox && entry->viewBox->isFound()) {
+      options.fallbackAnchor = entry->viewBox->target();
+      options.fallbackArrowEdge = TooltipArrowEdge::bottom;
+    }
+  }
+
+  const bool traits = contains(flows, TooltipFlow::desiredWritingTraits);
+  platform::NotificationCenter* notifications = services_.notifications;
+  if (traits) {
+    notifications->post(ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidStart);
+    options.completion = [notifications]() {
+      notifications->post(ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidFinish);
+    };
+  }
+
+  QList<TooltipContent> contents;
+  for (TooltipFlow flow : flows) {
+    TooltipContent content = tooltipFlowContent(flow);
+    if (!content.pages.isEmpty()) contents.append(std::move(content));
+  }
+  if (contents.isEmpty()) return;
+
+  options.attachToParentWindow = traits;
+  options.stepDelay = kTooltipFlowStepDelay;
+  if (contains(flows, TooltipFlow::postOnboarding)) {
+    options.onFirstTooltipShown = [preferences = services_.preferences]() {
+      logLine("[ZQ-Mac][Tooltip] Post-Onboarding tooltip shown; marking as seen.");
+      preferences->setBool(kHasSeenPostOnboardingTooltipKey, true);
+    };
+  }
+  tooltipChainManager_->startChain(contents, std::move(options));
 }
 
 // ---- Windows and reopen ----
@@ -719,19 +892,78 @@ void AppDelegate::prepareForReviewWindow() {
 }
 
 void AppDelegate::showMouseholeEffect() {
-  const std::optional<StatusItemAnchor> anchor =
-      services_.statusItemAnchor ? services_.statusItemAnchor() : std::nullopt;
+  const std::optional<StatusItemAnchor> anchor = statusItemAnchor();
   if (!anchor) {
     logLine("[ZQ-Mac][Mousehole] Abort reveal/spotlight: missing menu bar status item anchor");
     return;
   }
-  // Linux panels do not hide the way a menu bar does, and moving the person's pointer to show
-  // one would be a surprise: the reveal goes straight to the focus overlay.
+  if (!revealMenuBar(anchor->screen, anchor->rect)) {
+    logLine("[ZQ-Mac][Mousehole] Proceeding without menu bar reveal fallback");
+  }
+  // The icon may have moved once its panel came out: measured again on the next turn.
   runOnMain([first = *anchor](AppDelegate& delegate) {
-    const std::optional<StatusItemAnchor> again =
-        delegate.services_.statusItemAnchor ? delegate.services_.statusItemAnchor() : std::nullopt;
+    const std::optional<StatusItemAnchor> again = delegate.statusItemAnchor();
     const StatusItemAnchor& use = again ? *again : first;
-    if (delegate.services_.showMenuBarFocus) delegate.services_.showMenuBarFocus(use.screen, use.rect);
+    delegate.showMenuBarFocusOverlay(use.screen, use.rect);
+  });
+}
+
+std::optional<StatusItemAnchor> AppDelegate::statusItemAnchor() const {
+  if (services_.statusItemAnchor) {
+    if (std::optional<StatusItemAnchor> anchor = services_.statusItemAnchor()) return anchor;
+  }
+  const std::optional<TooltipAnchorData> entry = tooltipAnchors_->lookup(TooltipAnchorID::menuBarStatusItem);
+  if (!entry || !entry->viewBox) return std::nullopt;
+  const std::optional<TooltipAnchorGeometry> geometry = entry->viewBox->target().geometry(*services_.screens);
+  if (!geometry) return std::nullopt;
+  const std::optional<platform::ScreenInfo> screen =
+      services_.screens->screenContainingOrMain(geometry->screenRect.center());
+  if (!screen) return std::nullopt;
+  return StatusItemAnchor{geometry->screenRect, *screen};
+}
+
+bool AppDelegate::revealMenuBar(const platform::ScreenInfo& screen, const QRectF& anchorRect) {
+  using platform::maxX;
+  using platform::maxY;
+  using platform::minX;
+  using platform::minY;
+  const QRectF& frame = screen.frame;
+  double x = maxX(anchorRect) - kRevealHorizontalInset;
+  if (x > maxX(frame) - kRevealScreenMargin) {
+    x = std::max(minX(anchorRect) + kRevealHorizontalInset, minX(frame) + kRevealScreenMargin);
+  }
+  // A panel in the lower half of the screen comes out at the bottom edge: the same distances,
+  // measured from there (the placement space grows upwards).
+  const bool bottomPanel = anchorRect.center().y() < frame.center().y();
+  const double y = bottomPanel ? std::min(maxY(frame) - kRevealScreenMargin, minY(frame) + kRevealApproachDistance)
+                               : std::max(minY(frame) + kRevealScreenMargin, maxY(frame) - kRevealApproachDistance);
+  const double yEdge = bottomPanel ? minY(frame) + kRevealEdgeInset : maxY(frame) - kRevealEdgeInset;
+
+  // Each move is a real motion event, which is what makes a hidden panel come out.
+  int32_t code = warpCursor(screen, QPointF(x, y));
+  if (code != 0) {
+    logLine(QStringLiteral("[ZQ-Mac][Mousehole] Pre-reveal warp failed code=%1").arg(code));
+    return false;
+  }
+  code = warpCursor(screen, QPointF(x, yEdge));
+  if (code != 0) {
+    logLine(QStringLiteral("[ZQ-Mac][Mousehole] Menu bar reveal warp failed code=%1").arg(code));
+    return false;
+  }
+  logLine(QString::asprintf("[ZQ-Mac][Mousehole] Menu bar reveal sequence x=%.1f y=%.1f", x, yEdge));
+  return true;
+}
+
+int32_t AppDelegate::warpCursor(const platform::ScreenInfo& screen, QPointF point) {
+  if (!services_.pointer) return platform::Pointer::kNoScreen;
+  const QPointF local(point.x() - platform::minX(screen.frame), platform::maxY(screen.frame) - point.y());
+  return services_.pointer->moveTo(screen.name, local);
+}
+
+void AppDelegate::showMenuBarFocusOverlay(const platform::ScreenInfo& screen, const QRectF& rect) {
+  runOnMain([screen, rect](AppDelegate& delegate) {
+    if (delegate.services_.showMenuBarFocus)
+      delegate.services_.showMenuBarFocus(screen, rect, kMenuBarFocusDuration, [] {});
   });
 }
 

@@ -23,12 +23,13 @@
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
-#include "app/shell/TooltipAnchorRegistryStandIn.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipFlow.h"
 #include "app/tooltips/TooltipManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Scheduler.h"
+#include "platform/x11/Pointer.h"
 #include "platform/x11/RunningApplication.h"
 
 namespace zq {
@@ -116,16 +117,60 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // Replaces the clipboard with the share invitation, or the product site's address when there is
   // no invitation; an unparsable address leaves the clipboard empty.
   void copyShareMessageToPasteboard();
-  // Runs the guided tours in order.
+  // Runs the guided tours as one chain: logs, prepares the screen (closes submenus, opens the
+  // traits submenu or onboarding at step 5 when a tour needs them) and then starts the chain.
+  // Returns at once; the rest runs on later turns while the delegate exists.
   void showTooltipFlow(const std::vector<TooltipFlow>& flows);
+  // The waits of the preparation.
+  static constexpr platform::Millis kTooltipFlowSubmenuCloseDelay{100};
+  static constexpr platform::Millis kTooltipFlowTraitsSubmenuDelay{200};
+  static constexpr platform::Millis kTooltipFlowOnboardingDelay{500};
+  // Between the steps of a tour.
+  static constexpr platform::Millis kTooltipFlowStepDelay{50};
+  // The onboarding step whose tile the step-5 tour points at.
+  static constexpr int kTooltipFlowOnboardingStep = 5;
 
   void showSendFeedbackWindow(FeedbackCategory category);
   // What the overlay engine asks of the shell after every review-window update: the status menu
   // and its submenus close and the activity window steps aside ("diffOverlayPresent").
   void prepareForReviewWindow();
-  // Points the person at the status item (onboarding's "ShowMouseholeEffect").
+  // Points the person at the status item (onboarding's "ShowMouseholeEffect"): shows a panel that
+  // hides at the screen edge by moving the pointer there, then dims the screen around the icon.
   void showMouseholeEffect();
   static constexpr double kMenuBarFocusDuration = 3.0;
+  // Where the pointer goes for the reveal: this far inside the icon's far edge (or near edge, by
+  // the right screen edge), this far from the screen edge the panel sits on, then onto that edge.
+  static constexpr double kRevealHorizontalInset = 56;
+  static constexpr double kRevealScreenMargin = 2;
+  static constexpr double kRevealApproachDistance = 36;
+  static constexpr double kRevealEdgeInset = 1;
+
+  // Where the status item is: the tray's answer, else the registered status-item anchor while it
+  // is on screen (on its screen, or the main one); else nothing.
+  std::optional<StatusItemAnchor> statusItemAnchor() const;
+  // Moves the pointer near, then onto, the screen edge of the panel holding `anchorRect`. Answers
+  // whether both moves went through.
+  bool revealMenuBar(const platform::ScreenInfo& screen, const QRectF& anchorRect);
+  // Moves the pointer to `point` (placement space) on `screen`; 0 or the pointer's error code
+  // (platform::Pointer::kNoScreen when the screen is gone or there is no pointer).
+  int32_t warpCursor(const platform::ScreenInfo& screen, QPointF point);
+  // Dims the screen around `rect` for kMenuBarFocusDuration, on a later turn.
+  void showMenuBarFocusOverlay(const platform::ScreenInfo& screen, const QRectF& rect);
+
+  // Onboarding's two requests. Callable from any thread: they act on the main thread on the
+  // delegate registered with registerApplicationDelegate, and do nothing without one.
+  static void requestCancelPendingOnboardingTooltip(const QString& reason);
+  static void requestPostOnboardingTooltipReset(const QString& reason);
+  // The composition root's delegate (null: none); a delegate that goes away unregisters itself.
+  static void registerApplicationDelegate(AppDelegate* delegate);
+  // Forgets the pending onboarding tooltip and cancels its work item.
+  void cancelPendingOnboardingTooltip();
+  std::optional<int> pendingOnboardingTooltipStep() const { return pendingOnboardingTooltipStep_; }
+  // Onboarding closed: the activity window comes up behind the other windows.
+  void handleOnboardingClosed();
+  // Onboarding moved to another step: a pending or visible guided tooltip goes. Without a step
+  // nothing happens.
+  void handleOnboardingStepChanged(std::optional<int> step);
   void hideActivityWindow(const QString& reason);
   void runBundleIDMigrationIfNeeded();
 
@@ -150,15 +195,13 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   // Shell objects, for the rest of the shell and for tests.
   StatusMenuController& statusItem() { return *statusMenu_; }
   TooltipManager& tooltipManager() { return *tooltipManager_; }
-  TooltipChainManagerStandIn& tooltipChainManager() { return tooltipChainManager_; }
-  TooltipAnchorRegistryStandIn& tooltipAnchors() { return tooltipAnchors_; }
+  TooltipChainManager& tooltipChainManager() { return *tooltipChainManager_; }
+  TooltipAnchorRegistry& tooltipAnchors() { return *tooltipAnchors_; }
   OnboardingControl& onboardingManager() { return *onboardingManager_; }
   // Both outlive the delegate, as the shared managers do.
   std::shared_ptr<OnboardingControl> sharedOnboardingManager() const { return onboardingManager_; }
   std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
-  // The tours asked for so far; the tour runner shows them.
-  const std::vector<std::vector<TooltipFlow>>& shownTooltipFlows() const { return shownTooltipFlows_; }
   ActivityWindowControllerStandIn* activityWindowController() { return activityWindowController_.get(); }
   SendFeedbackWindowControllerStandIn* sendFeedbackWindowController() { return sendFeedbackWindowController_.get(); }
   const std::optional<ActionMenuActions>& actions() const { return actions_; }
@@ -174,9 +217,12 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void runLaunchFollowUp();
   void showActivityWindowActivated();
   QCoro::Task<void> flushTelemetryBeforeQuit();
-  // Onboarding and tooltip orchestration; filled in with the guided tooltips.
-  void handleOnboardingClosed() {}
-  void handleOnboardingStepChanged(std::optional<int> /*step*/) {}
+  // The activity window's controller, made on first use.
+  ActivityWindowControllerStandIn& ensureActivityWindowController();
+  // The two phases of a tour; every wait is followed by a check that the delegate still exists.
+  static QCoro::Task<void> runTooltipFlow(std::weak_ptr<AppDelegate*> weak, platform::Scheduler* scheduler,
+                                          std::vector<TooltipFlow> flows, QString name);
+  void startTooltipChain(const std::vector<TooltipFlow>& flows, const QString& name);
   // Runs `work` on a later turn of the main loop while this delegate still exists.
   void runOnMain(std::function<void(AppDelegate&)> work);
   // Closes the status menu and everything it opened.
@@ -190,21 +236,24 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   AppDelegateServices services_;
 
   std::unique_ptr<TooltipManager> tooltipManager_;
-  TooltipChainManagerStandIn tooltipChainManager_;
-  TooltipAnchorRegistryStandIn tooltipAnchors_;
+  // The one anchor registry (shared with the anchor modifiers) and the one tour runner.
+  std::unique_ptr<TooltipAnchorRegistry> tooltipAnchors_;
+  std::unique_ptr<TooltipChainManager> tooltipChainManager_;
   std::unique_ptr<StatusMenuController> statusMenu_;
   std::unique_ptr<SendFeedbackWindowControllerStandIn> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowControllerStandIn> activityWindowController_;
   std::shared_ptr<OnboardingControl> onboardingManager_;
   std::unique_ptr<MenuHandler> menuHandler_;
-  std::vector<std::vector<TooltipFlow>> shownTooltipFlows_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;
   std::unique_ptr<ActionMenuHotkeyBinder> hotkeyBinder_;
   UsageEventReporter usageEvents_;
   std::optional<ActionMenuActions> actions_;
   bool isTerminationFlushInProgress_ = false;
   platform::WorkItemRef postOnboardingTooltipWorkItem_;
+  // Nothing schedules an onboarding tooltip or records its step yet; both are only cleared.
+  platform::WorkItemRef onboardingTooltipWorkItem_;
+  std::optional<int> pendingOnboardingTooltipStep_;
 
   // The polish button's watcher, from the composition root; none: nothing watches.
   std::shared_ptr<PolishPopoverControl> polishPopoverManager_;

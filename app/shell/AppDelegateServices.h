@@ -26,6 +26,7 @@ class Pasteboard;
 class Screens;
 class Panels;
 class ActivationPolicy;
+class Pointer;
 }  // namespace platform
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
@@ -116,9 +117,15 @@ struct AppDelegateServices {
   std::function<void()> activateIgnoringOtherApps;
 
   // The overlay engine: whether its review window is open, and the reveal around the status item
-  // (focus rectangle in the placement space, on the given screen).
+  // (focus rectangle in the placement space, on the given screen, for `duration` seconds, then
+  // `onDismiss`).
   std::function<bool()> isReviewWindowVisible;
-  std::function<void(const platform::ScreenInfo& screen, const QRectF& focusRect)> showMenuBarFocus;
+  std::function<void(const platform::ScreenInfo& screen, const QRectF& focusRect, double duration,
+                     std::function<void()> onDismiss)>
+      showMenuBarFocus;
+  // Moves the person's pointer for the status item's reveal; null: every move fails as for a
+  // screen that is gone.
+  platform::Pointer* pointer = nullptr;
   // Where the status item is on screen; nothing when the tray gives no geometry.
   std::function<std::optional<StatusItemAnchor>()> statusItemAnchor;
 

@@ -2,19 +2,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/settings/BundleIDManagementWindowController.h"
 #include "app/settings/HotkeySettingsWindowController.h"
 #include "app/settings/SettingsWindowServices.h"
+#include "app/tooltips/TooltipAnchorTarget.h"
+#include "app/tooltips/TooltipArrowEdge.h"
 #include "platform/desktop/RecordedActivationPolicy.h"
 
 namespace zq {
 
 namespace platform {
 class Scheduler;
+class Screens;
 class StatusItem;
 }  // namespace platform
 class ActionMenuHotkeyBinder;
+class TooltipAnchorRegistry;
 class UndoManagerService;
 
 // The delegate's companion for the status menu: keeps the status item, opens the two settings
@@ -28,6 +33,10 @@ class MenuHandler {
 
   // Set by the status item's set-up.
   platform::StatusItem* statusItem = nullptr;
+  // Where the status item's anchor is registered, and the screens it is measured on; set by the
+  // delegate.
+  TooltipAnchorRegistry* tooltipAnchors = nullptr;
+  const platform::Screens* screens = nullptr;
   // The record of replaced texts that tells whether anything can be undone.
   UndoManagerService* undoManagerService = nullptr;
   // What the settings windows are built from (the scheduler is this handler's own), and the hot
@@ -39,6 +48,17 @@ class MenuHandler {
   void openHotkeySettings();
   // Closes the status menu on the next turn of the main loop.
   void closeStatusMenuAsync();
+
+  // What a guided tooltip points at when its own anchor cannot be found.
+  struct TooltipPresentationAnchor {
+    TooltipAnchorTarget anchor;
+    TooltipArrowEdge arrowEdge = TooltipArrowEdge::top;
+  };
+  // The first that is on screen: the status item's icon while the tray tells where it is (card
+  // under it, or over it for a panel in the lower half of its screen); the window with the
+  // keyboard focus; the first visible top-level window that is not a guided tooltip (one about to
+  // be dismissed is no anchor); else nothing.
+  std::optional<TooltipPresentationAnchor> tooltipPresentationAnchor() const;
 
   BundleIDManagementWindowController* bundleIDManagementController() const {
     return bundleIDManagementController_.get();

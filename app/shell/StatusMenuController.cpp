@@ -8,9 +8,10 @@
 
 #include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "app/shell/DeveloperToolsToggleFilter.h"
+#include "app/shell/StatusItemAnchor.h"
 #include "app/shell/StatusMenu.h"
-#include "app/shell/TooltipAnchorRegistryStandIn.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipManager.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/StatusItem.h"
@@ -55,8 +56,16 @@ void StatusMenuController::setupStatusItem() {
   if (!item || menu_) return;
   item->setIcon(StatusMenuBuilder::statusItemIconImage(services_.iconCandidates));
   item->setToolTip(kToolTip);
-  collaborators_.tooltipAnchors->registerAnchor(TooltipAnchorRegistryStandIn::kMenuBarStatusItem,
-                                                [item]() { return item->iconGeometry(); });
+  // The icon is no widget of ours: the tours ask the tray where it is. A tray that gives no
+  // geometry (or one on no screen) answers nothing, and the tour's own fallbacks apply.
+  const platform::Screens* screens = services_.screens;
+  collaborators_.tooltipAnchors->registerRectProvider(
+      TooltipAnchorID::menuBarStatusItem, [item, screens]() -> std::optional<QRect> {
+        const std::optional<QRect> geometry = item->iconGeometry();
+        if (!geometry || geometry->isEmpty()) return std::nullopt;
+        if (screens && !StatusItemAnchor::fromTrayGeometry(*geometry, *screens)) return std::nullopt;
+        return geometry;
+      });
 
   menu_ = std::make_unique<StatusMenu>(StatusMenuBuilder::kMenuTitle, [item]() { return item->iconGeometry(); });
   connect(menu_.get(), &QMenu::aboutToShow, this, [this]() {

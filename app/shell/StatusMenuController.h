@@ -20,8 +20,8 @@ class Workspace;
 class DeveloperToolsToggleFilter;
 class StatusMenu;
 class StatusMenuTarget;
-class TooltipAnchorRegistryStandIn;
-class TooltipChainManagerStandIn;
+class TooltipAnchorRegistry;
+class TooltipChainManager;
 class TooltipManager;
 
 // The status item in the tray and its one menu: sets the item up, pops the menu at the icon on
@@ -37,8 +37,8 @@ class StatusMenuController final : public QObject {
     platform::Workspace* workspace = nullptr;
     platform::NotificationCenter* notifications = nullptr;
     TooltipManager* tooltipManager = nullptr;
-    TooltipChainManagerStandIn* tooltipChainManager = nullptr;
-    TooltipAnchorRegistryStandIn* tooltipAnchors = nullptr;
+    TooltipChainManager* tooltipChainManager = nullptr;
+    TooltipAnchorRegistry* tooltipAnchors = nullptr;
   };
 
   static const QString kToolTip;  // "Polish selected text"

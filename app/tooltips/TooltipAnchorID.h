@@ -1,9 +1,26 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+#include <optional>
+
 namespace zq {
 
-// Controls that guided tooltips point at (the trait rows of the traits submenu so far).
+// The controls that guided tooltips point at. The order is the declaration order that every
+// listing of the identifiers keeps; the text form is the case name.
 enum class TooltipAnchorID {
+  menuBarStatusItem,
+  nextRewriteButton,
+  fastPolishButton,
+  undoRewriteButton,
+  professionalWritingStyleMenuHeader,
+  traitsMenuHeader,
+  shareMenuHeader,
+  sendFeedbackMenuHeader,
+  seeMoreMenuHeader,
+  sendFeedbackSendButton,
+  sendFeedbackCategoryButton,
+  sendFeedbackHelpButton,
   traitClear,
   traitNatural,
   traitConcise,
@@ -13,6 +30,14 @@ enum class TooltipAnchorID {
   traitFriendly,
   traitProfessional,
   traitPersuasive,
+  onboardingStep5Tile,
 };
+
+// Every identifier, in declaration order.
+const QList<TooltipAnchorID>& allTooltipAnchorIDs();
+// The case name ("menuBarStatusItem"), as log lines print it.
+QString tooltipAnchorIDName(TooltipAnchorID id);
+// The identifier whose case name is exactly `name` (case-sensitive); none for any other text.
+std::optional<TooltipAnchorID> tooltipAnchorIDFromName(const QString& name);
 
 }  // namespace zq

@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "platform/desktop/Panels.h"
+
 namespace zq::platform {
 
 BackgroundDrag::BackgroundDrag(QWidget& window) : QObject(&window), window_(window) {}
@@ -26,6 +28,8 @@ bool BackgroundDrag::eventFilter(QObject* watched, QEvent* event) {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (!dragging_ || !(mouse->buttons() & Qt::LeftButton)) return false;
       window_.move(mouse->globalPosition().toPoint() - pressOffset_);
+      // Where the person put it is where we keep it from now on.
+      Panels::recordPlacedFrame(window_, QRect(window_.pos(), window_.size()));
       return true;
     }
     case QEvent::MouseButtonRelease:

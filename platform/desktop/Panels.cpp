@@ -12,6 +12,8 @@ constexpr const char* kIgnoresMouseProperty = "zqPanelIgnoresMouse";
 constexpr const char* kBypassProperty = "zqPanelBypassesWindowManager";
 constexpr const char* kMovableProperty = "zqPanelMovableByBackground";
 constexpr const char* kShadowProperty = "zqPanelHasShadow";
+constexpr const char* kTransientProperty = "zqPanelTransientForParent";
+constexpr const char* kPlacedFrameProperty = "zqPanelPlacedFrame";
 }  // namespace
 
 void Panels::recordStyle(QWidget& window, const PanelStyle& style) {
@@ -21,7 +23,16 @@ void Panels::recordStyle(QWidget& window, const PanelStyle& style) {
   window.setProperty(kBypassProperty, style.bypassesWindowManager);
   window.setProperty(kMovableProperty, style.movableByBackground);
   window.setProperty(kShadowProperty, style.hasShadow);
+  window.setProperty(kTransientProperty, style.transientForParent);
 }
+
+std::optional<QRect> Panels::placedFrame(const QWidget& window) {
+  const QVariant frame = window.property(kPlacedFrameProperty);
+  if (!frame.isValid()) return std::nullopt;
+  return frame.toRect();
+}
+
+void Panels::recordPlacedFrame(QWidget& window, const QRect& frame) { window.setProperty(kPlacedFrameProperty, frame); }
 
 PanelStyle Panels::styleOf(const QWidget& window) {
   PanelStyle style;
@@ -37,6 +48,7 @@ PanelStyle Panels::styleOf(const QWidget& window) {
   style.bypassesWindowManager = window.property(kBypassProperty).toBool();
   style.movableByBackground = window.property(kMovableProperty).toBool();
   style.hasShadow = window.property(kShadowProperty).toBool();
+  style.transientForParent = window.property(kTransientProperty).toBool();
   return style;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/desktop/BackgroundDrag.h"
+#include "platform/desktop/WindowManagerMoveLog.h"
+#include "platform/desktop/X11WindowPlacement.h"
 
 // X11 last: it defines None, Bool, Status and friends.
 #include <X11/Xlib.h>
@@ -61,23 +63,50 @@ QtPanels::QtPanels(std::function<bool()> compositing) : compositing_(std::move(c
 bool QtPanels::hasCompositingManager() const { return compositing_ && compositing_(); }
 
 void QtPanels::configure(QWidget& window, const PanelStyle& style) {
-  Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
+  // Qt makes every tool window a transient (of the application's hidden leader window when it has
+  // no parent); a plain window is transient for nothing, and gets its utility type before its
+  // first map.
+  Qt::WindowFlags flags = (style.transientForParent ? Qt::Tool : Qt::Window) | Qt::FramelessWindowHint |
+                          Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint;
   if (style.ignoresMouseEvents) flags |= Qt::WindowTransparentForInput;
   if (style.bypassesWindowManager) flags |= Qt::X11BypassWindowManagerHint;
   if (!style.hasShadow) flags |= Qt::NoDropShadowWindowHint;
   window.setWindowFlags(flags);
   window.setAttribute(Qt::WA_ShowWithoutActivating);
   window.setAttribute(Qt::WA_TranslucentBackground, hasCompositingManager());
+  // A panel closing is never the application's last window closing.
+  window.setAttribute(Qt::WA_QuitOnClose, false);
   window.setFocusPolicy(Qt::NoFocus);
   if (style.movableByBackground) BackgroundDrag::install(window);
+  if (!style.bypassesWindowManager) {
+    WindowManagerMoveLog::install(window, [this](const QWidget& w) { return frameOnScreen(w); });
+  }
   recordStyle(window, style);
 }
 
-void QtPanels::setFrame(QWidget& window, const QRect& frame) { window.setGeometry(frame); }
+void QtPanels::setFrame(QWidget& window, const QRect& frame) {
+  recordPlacedFrame(window, frame);
+  // Hidden, this only stores the frame: Qt creates and maps the window with it. Shown, Qt sends
+  // the window manager a configure request for the client window (static gravity), which moves
+  // it exactly there.
+  window.setGeometry(frame);
+}
 
 void QtPanels::orderFront(QWidget& window) {
+  const PanelStyle style = styleOf(window);
+  // A transient panel is a Qt tool window, which Qt already gives the utility type, and taskbars
+  // leave transients out. Creating its X window ahead of Qt's own show changes how Qt routes
+  // presses on its parent, so only the panels that are transient for nothing are prepared here.
+  if (!window.isVisible() && !style.bypassesWindowManager && !style.transientForParent) {
+    X11WindowPlacement::prepareManagedPanel(window.winId());
+  }
   window.show();
   window.raise();
+}
+
+std::optional<QRect> QtPanels::frameOnScreen(const QWidget& window) const {
+  if (!window.isVisible() || !window.internalWinId()) return std::nullopt;
+  return X11WindowPlacement::viewableFrame(window.internalWinId());
 }
 
 void QtPanels::orderOut(QWidget& window) { window.hide(); }

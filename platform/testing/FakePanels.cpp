@@ -13,6 +13,7 @@ void FakePanels::configure(QWidget& window, const PanelStyle& style) {
 }
 
 void FakePanels::setFrame(QWidget& window, const QRect& frame) {
+  recordPlacedFrame(window, frame);
   window.setGeometry(frame);
   calls << QStringLiteral("frame %1 %2,%3 %4x%5")
                .arg(window.objectName())
@@ -52,6 +53,11 @@ void FakePanels::cutToRegion(QWidget& window, const QRegion& region) {
                .arg(bounds.y())
                .arg(bounds.width())
                .arg(bounds.height());
+}
+
+std::optional<QRect> FakePanels::frameOnScreen(const QWidget& window) const {
+  if (!isFront(&window)) return std::nullopt;
+  return window.geometry();
 }
 
 bool FakePanels::isFront(const QWidget* window) const { return front_.value(window, false); }

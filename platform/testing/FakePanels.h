@@ -27,6 +27,8 @@ class FakePanels final : public Panels {
   void cutToRegion(QWidget& window, const QRegion& region) override;
   // The region of the last cutToRegion call for the window (empty: none or restored).
   QRegion cutRegion(const QWidget* window) const { return cut_.value(window); }
+  // The widget's geometry while it is ordered front: the offscreen platform has no manager.
+  std::optional<QRect> frameOnScreen(const QWidget& window) const override;
 
   // Whether the window was ordered front and not out since.
   bool isFront(const QWidget* window) const;

@@ -29,12 +29,13 @@ constexpr int kRightButton = 3;
 constexpr int kFirstScrollButton = 4;
 constexpr int kLastScrollButton = 7;
 
-// Whether the point lies on one of our own visible windows.
-bool overOwnWindow(QPointF position) {
+// Our visible windows whose frame holds the point (their input shapes aside).
+QList<QWindow*> ownWindowsAt(QPointF position) {
+  QList<QWindow*> found;
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
-    if (window->isVisible() && window->geometry().contains(position.toPoint())) return true;
+    if (window->isVisible() && window->geometry().contains(position.toPoint())) found << window;
   }
-  return false;
+  return found;
 }
 
 constexpr uint64_t kShiftFlag = 0x20000;
@@ -205,6 +206,36 @@ void X11InputMonitor::drainEvents() {
       rawMotion();
     }
   }
+}
+
+bool X11InputMonitor::overOwnWindow(QPointF position) const {
+  const QList<QWindow*> candidates = ownWindowsAt(position);
+  if (candidates.isEmpty()) return false;
+  // A panel may let the pointer through its transparent parts (its input shape) to the window
+  // below: the X server, which honours input shapes, says which top-level the pointer is in. Asked
+  // only when one of ours is there, and only for presses and scrolls.
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &buttons)) {
+    return true;
+  }
+  if (child == 0) return false;
+  for (QWindow* window : candidates) {
+    // The top-level is our window itself, or the frame a window manager put around it.
+    Window current = Window(window->winId());
+    while (current != 0 && current != root) {
+      if (current == child) return true;
+      Window parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (!XQueryTree(display_, current, &root, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      current = parent;
+    }
+  }
+  return false;
 }
 
 void X11InputMonitor::rawButton(bool press, int button) {

@@ -54,7 +54,8 @@ QPointF SubmenuWindowController::panelOrigin(int placement, const QRectF& anchor
 }
 
 QRectF SubmenuWindowController::frameOf(const QWidget& window) const {
-  return services_.screens->fromTopLeft(QRectF(window.geometry()));
+  // Where we placed the window, not Qt's idea of it, which can lag behind a window manager.
+  return services_.screens->fromTopLeft(QRectF(platform::Panels::placedFrame(window).value_or(window.geometry())));
 }
 
 QString SubmenuWindowController::frontAppText() const {
@@ -127,6 +128,7 @@ void SubmenuWindowController::show(QWidget* anchor, int placement, int attempt, 
     style.level = kLevel;
     style.collectionBehavior = platform::Panels::styleOf(*info->window).collectionBehavior;
     style.hasShadow = true;
+    style.transientForParent = true;
     panels.configure(*window_, style);
   }
   window_->setContent(root);
@@ -189,14 +191,15 @@ void SubmenuWindowController::attach(QWidget* anchorWindow) {
   window_->setParent(anchorWindow, window_->windowFlags());
   window_->setGeometry(geometry);
   anchorWindow->installEventFilter(this);
-  parentLastPosition_ = anchorWindow->geometry().topLeft();
+  parentLastPosition_ = frameOf(*anchorWindow).topLeft();
 }
 
 bool SubmenuWindowController::eventFilter(QObject* watched, QEvent* event) {
-  // The panel follows its parent window's moves.
+  // The panel follows its parent window's moves: the ones we or the person made, by the same
+  // distance.
   if (event->type() == QEvent::Move && watched == parentWindow_.data() && window_) {
-    const QPoint now = parentWindow_->geometry().topLeft();
-    window_->move(window_->pos() + (now - parentLastPosition_));
+    const QPointF now = frameOf(*parentWindow_).topLeft();
+    if (now != parentLastPosition_) setPanelFrame(frameOf(*window_).translated(now - parentLastPosition_));
     parentLastPosition_ = now;
   }
   return false;

@@ -94,7 +94,7 @@ class SubmenuWindowController : public QObject {
   platform::WorkItemRef pendingRetry_;
   platform::InputMonitor::Token localMonitor_;
   platform::InputMonitor::Token globalMonitor_;
-  QPoint parentLastPosition_;
+  QPointF parentLastPosition_;  // placement space
 };
 
 }  // namespace zq

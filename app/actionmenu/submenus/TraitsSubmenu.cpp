@@ -1,10 +1,10 @@
 #include "app/actionmenu/submenus/TraitsSubmenu.h"
 
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/SubmenuRules.h"
 #include "app/tooltips/HoverTooltipManager.h"
 #include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
 
 namespace zq {
 
@@ -43,7 +43,7 @@ QList<MenuRow*> TraitsSubmenu::makeRows() {
     const QString id = trait.id;
     row->onActivate = [this, id] { toggleTrait(id, !state_.selectedTraitIDs.count(id)); };
     if (const std::optional<TooltipAnchorID> anchor = SubmenuRules::traitAnchor(id)) {
-      HoverHelpStandIn::applyTooltipAnchor(*row, *anchor);
+      TooltipAnchorModifier::apply(*row, *anchor);
     }
     HoverTooltipModifier::apply(*row, SubmenuRules::traitTooltipText(trait), HoverTooltipPlacement::right, std::nullopt,
                                 host_.tooltipMaxWidth);

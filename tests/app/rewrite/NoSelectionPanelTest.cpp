@@ -76,18 +76,34 @@ TEST_F(NoSelectionTest, TimesOutAfter2500MsUnlessHovered) {
   EXPECT_EQ(monitor.globalMonitorCount(), 0u);
   EXPECT_EQ(monitor.localMonitorCount(), 0u);
 
+  // X sends an enter when the panel is mapped under a pointer at rest: that alone is no hover.
   show(false);
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QCoreApplication::sendEvent(view(), &enter);
-  EXPECT_FALSE(engine->hasNoSelectionTimer());
-  platform.scheduler.advance(Millis(10000));
-  EXPECT_TRUE(engine->noSelectionWindow()) << "stays while the pointer rests on it";
-  QEvent leave(QEvent::Leave);
-  QCoreApplication::sendEvent(view(), &leave);
-  platform.scheduler.advance(Millis(2499));
-  EXPECT_TRUE(engine->noSelectionWindow());
-  platform.scheduler.advance(Millis(1));
-  EXPECT_FALSE(engine->noSelectionWindow());
+  EXPECT_TRUE(engine->hasNoSelectionTimer());
+  platform.scheduler.advance(Millis(2500));
+  EXPECT_FALSE(engine->noSelectionWindow()) << "a pointer that never moved does not hold it open";
+
+  // A motion inside, over the panel or over one of its buttons, holds it until the pointer leaves.
+  for (const bool overButton : {false, true}) {
+    SCOPED_TRACE(overButton ? "over a button" : "over the panel");
+    show(false);
+    QCoreApplication::sendEvent(view(), &enter);
+    QWidget* target = overButton ? static_cast<QWidget*>(view()->findChildren<QAbstractButton*>().value(0)) : view();
+    ASSERT_TRUE(target);
+    QMouseEvent move(QEvent::MouseMove, QPointF(6, 6), QPointF(6, 6), QPointF(6, 6), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    EXPECT_FALSE(engine->hasNoSelectionTimer());
+    platform.scheduler.advance(Millis(10000));
+    EXPECT_TRUE(engine->noSelectionWindow()) << "stays while the pointer is over it";
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view(), &leave);
+    platform.scheduler.advance(Millis(2499));
+    EXPECT_TRUE(engine->noSelectionWindow());
+    platform.scheduler.advance(Millis(1));
+    EXPECT_FALSE(engine->noSelectionWindow());
+  }
 }
 
 TEST_F(NoSelectionTest, ClicksOutsideCloseAndAreAlwaysDelivered) {

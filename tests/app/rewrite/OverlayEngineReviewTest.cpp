@@ -78,14 +78,21 @@ TEST_F(ReviewWindowTest, OpensCentredOnThePointerScreenAndMapsOnlyAtItsFinalFram
   EXPECT_TRUE(zq::platform::Panels::styleOf(*engine->diffWindow()).movableByBackground);
 }
 
-TEST_F(ReviewWindowTest, WithCompositingItIsFrontTransparentUntilTheDeferredStep) {
+TEST_F(ReviewWindowTest, WithCompositingItIsAlsoMappedOnlyAtItsFinalFrameAndOpaque) {
   panels.compositing = true;
   engine->showDiffOverlay(update(1, 1, "loading", true));
   QWidget* window = engine->diffWindow();
-  EXPECT_TRUE(panels.isFront(window));
-  EXPECT_EQ(panels.alpha(window), 0);
+  EXPECT_FALSE(panels.isFront(window)) << "a window manager never sees it at its provisional frame";
   platform.scheduler.runPending();
+  EXPECT_TRUE(panels.isFront(window));
   EXPECT_EQ(panels.alpha(window), 1);
+  // The final frame is set before the window is ordered front, and never changed after.
+  const QStringList calls = panels.callsFor("reviewWindow");
+  const qsizetype front = calls.indexOf("front reviewWindow");
+  ASSERT_GT(front, 0);
+  EXPECT_TRUE(calls.at(front - 1).startsWith("alpha") || calls.at(front - 1).startsWith("frame"))
+      << calls.join(", ").toStdString();
+  EXPECT_TRUE(calls.mid(front).filter("frame ").isEmpty()) << calls.join(", ").toStdString();
 }
 
 TEST_F(ReviewWindowTest, UpdateSequences) {
@@ -309,6 +316,22 @@ TEST_F(ReviewWindowTest, GrowsWithItsContentKeepingItsTopEdge) {
   EXPECT_GE(shown.height(), view->sizeHint().height());
   EXPECT_EQ(shown.top(), loading.top());
   EXPECT_EQ(shown.width(), loading.width());
+}
+
+TEST_F(ReviewWindowTest, GrowsFromWhereWePlacedItNotFromWhereQtThinksItIsMeanwhile) {
+  engine->showDiffOverlay(update(1, 1, "loading", true));
+  platform.scheduler.runPending();
+  QApplication::processEvents();
+  const QRect placed = engine->diffWindow()->geometry();
+  // While a window manager takes the window in, Qt can briefly report it in the corner.
+  engine->diffWindow()->move(0, 0);
+  const QString status = QStringLiteral("The rewrite service is busy right now. ").repeated(6);
+  engine->showDiffOverlay(update(1, 2, "retryable", false, status, true));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  const QRect shown = engine->diffWindow()->geometry();
+  EXPECT_GT(shown.height(), placed.height());
+  EXPECT_EQ(shown.topLeft(), placed.topLeft());
 }
 
 }  // namespace

@@ -206,8 +206,8 @@ TEST_F(ObserverFixture, MouseholeEffectRevealsTheStatusItemOnItsScreen) {
   EXPECT_TRUE(f.menuBarFocusShown.empty()) << "on a later turn";
   f.platform.scheduler.runPending();
   ASSERT_EQ(f.menuBarFocusShown.size(), 1u);
-  EXPECT_EQ(f.menuBarFocusShown[0].first.name, "main");
-  EXPECT_EQ(f.menuBarFocusShown[0].second, QRectF(1300, 876, 24, 24));
+  EXPECT_EQ(f.menuBarFocusShown[0].screen.name, "main");
+  EXPECT_EQ(f.menuBarFocusShown[0].rect, QRectF(1300, 876, 24, 24));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/testing/FakeHotKeyBackend.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakePasteboard.h"
+#include "platform/testing/FakePointer.h"
 #include "platform/testing/FakeScreens.h"
 #include "platform/testing/FakeStatusItem.h"
 #include "platform/testing/FakeWorkspace.h"
@@ -82,6 +83,7 @@ struct ShellFixture {
   platform::testing::FakePasteboard pasteboard;
   platform::testing::FakeScreens screens;
   platform::testing::FakePanels panels;
+  platform::testing::FakePointer pointer;
   UndoManagerService undo;
   std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
   std::shared_ptr<RecordingOnboarding> onboarding = std::make_shared<RecordingOnboarding>();
@@ -99,7 +101,12 @@ struct ShellFixture {
   bool visibleWindows = false;
   bool reviewWindowVisible = false;
   std::optional<StatusItemAnchor> anchor;
-  std::vector<std::pair<platform::ScreenInfo, QRectF>> menuBarFocusShown;
+  struct MenuBarFocus {
+    platform::ScreenInfo screen;
+    QRectF rect;
+    double duration = 0;
+  };
+  std::vector<MenuBarFocus> menuBarFocusShown;
   std::function<QCoro::Task<void>()> flush;
   FocusLogger focusLogger{workspace, [this](const QString& id, const std::optional<QString>& name) {
                             recordedUsage.emplace_back(id, name);
@@ -175,9 +182,11 @@ struct ShellFixture {
     s.hasVisibleWindows = [this] { return visibleWindows; };
     s.isReviewWindowVisible = [this] { return reviewWindowVisible; };
     s.statusItemAnchor = [this] { return anchor; };
-    s.showMenuBarFocus = [this](const platform::ScreenInfo& screen, const QRectF& rect) {
-      menuBarFocusShown.emplace_back(screen, rect);
+    s.showMenuBarFocus = [this](const platform::ScreenInfo& screen, const QRectF& rect, double duration,
+                                std::function<void()>) {
+      menuBarFocusShown.push_back({screen, rect, duration});
     };
+    s.pointer = &pointer;
     s.isAccessibilityTrusted = [this](bool prompt) {
       if (prompt) calls << QStringLiteral("trustPrompt");
       return trusted;

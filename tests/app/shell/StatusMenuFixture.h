@@ -12,8 +12,8 @@
 #include "app/shell/StatusMenuBuilder.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
-#include "app/shell/TooltipAnchorRegistryStandIn.h"
-#include "app/shell/TooltipChainManagerStandIn.h"
+#include "app/tooltips/TooltipAnchorRegistry.h"
+#include "app/tooltips/TooltipChainManager.h"
 #include "app/tooltips/TooltipManager.h"
 #include "platform/testing/FakePanels.h"
 #include "platform/testing/FakeScreens.h"
@@ -67,8 +67,8 @@ struct StatusMenuFixture {
   platform::testing::FakeScreens screens;
   platform::testing::FakePanels panels;
   TooltipManager tooltipManager{{&platform.scheduler, &platform.notifications, &screens, &panels}};
-  TooltipChainManagerStandIn tooltipChainManager;
-  TooltipAnchorRegistryStandIn tooltipAnchors;
+  TooltipAnchorRegistry tooltipAnchors;
+  TooltipChainManager tooltipChainManager{{&platform.scheduler, &screens, &tooltipManager, &tooltipAnchors, {}, {}}};
   StatusMenuServices services;
   std::unique_ptr<StatusMenuController> controller;
 

@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
+#include <QTest>
 
 #include "app/actionmenu/ActionMenuNotificationNames.h"
 #include "app/backend/NetworkStatusMonitor.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DeveloperToolsToggleFilter.h"
+#include "app/tooltips/TooltipButton.h"
+#include "app/tooltips/TooltipFlowContent.h"
+#include "app/tooltips/TooltipWindow.h"
 #include "platform/testing/FakeNetworkPath.h"
 #include "tests/app/shell/StatusMenuFixture.h"
 #include "tests/support/QtPrinters.h"
@@ -281,8 +285,14 @@ TEST_F(StatusMenuTest, SetUpGivesTheIconToolTipAndTourAnchor) {
   EXPECT_FALSE(f.statusItem.icon().isNull());
   EXPECT_EQ(f.statusItem.toolTip(), "Polish selected text");
   EXPECT_EQ(f.statusItem.showCount(), 1);
-  ASSERT_EQ(f.tooltipAnchors.anchors.count("menuBarStatusItem"), 1u);
-  EXPECT_EQ(f.tooltipAnchors.anchors["menuBarStatusItem"](), QRect(700, 0, 24, 24));
+  const std::optional<TooltipAnchorData> anchor = f.tooltipAnchors.lookup(TooltipAnchorID::menuBarStatusItem);
+  ASSERT_TRUE(anchor);
+  const TooltipAnchorTarget target = anchor->viewBox->target();
+  EXPECT_TRUE(target.isOnScreen());
+  EXPECT_EQ(target.geometry(f.screens)->windowRect, QRectF(700, 0, 24, 24));
+  // A tray that stops telling where the icon is: the anchor is off screen.
+  f.statusItem.geometry.reset();
+  EXPECT_FALSE(target.isOnScreen());
 
   // Without a tray: one line telling when the menu will appear.
   StatusMenuFixture g;
@@ -291,6 +301,56 @@ TEST_F(StatusMenuTest, SetUpGivesTheIconToolTipAndTourAnchor) {
   g.setUp();
   EXPECT_EQ(out.lines(), QStringList{"[ZQ-Mac] No system tray yet; the Zenquill menu appears once a tray is running"});
   EXPECT_EQ(g.statusItem.showCount(), 1);
+}
+
+// The tours find the icon through the tray's geometry: below an icon in the upper half of its
+// screen, above one in the lower half (a bottom panel); without a geometry the first step is centred
+// and a later one waits for the icon as long as the status item's retries allow.
+TEST_F(StatusMenuTest, ToursPointAtTheIconFromEitherHalfOfTheScreenOrWaitForIt) {
+  f.services.screens = &f.screens;
+  f.setUp();
+  TooltipChainManager::Options tour;
+  tour.initialDelay = platform::Millis(0);
+  const struct {
+    const char* name;
+    QRect icon;
+    TooltipArrowEdge edge;
+  } rows[] = {
+      {"top panel", QRect(700, 0, 24, 24), TooltipArrowEdge::bottom},
+      {"bottom panel", QRect(700, 776, 24, 24), TooltipArrowEdge::top},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    f.statusItem.geometry = row.icon;
+    f.tooltipChainManager.startChain({tooltipFlowContent(TooltipFlow::postOnboarding)}, tour);
+    ASSERT_TRUE(f.tooltipManager.isPresented());
+    EXPECT_EQ(f.tooltipManager.currentArrowEdge(), row.edge);
+    const QRect card = f.tooltipManager.tooltipWindow()->geometry();
+    if (row.edge == TooltipArrowEdge::bottom) {
+      EXPECT_GE(card.top(), row.icon.bottom());
+    } else {
+      EXPECT_LE(card.bottom(), row.icon.top());
+    }
+  }
+
+  f.statusItem.geometry.reset();
+  TooltipContent twice = tooltipFlowContent(TooltipFlow::postOnboarding);
+  twice.pages.append(tooltipFlowContent(TooltipFlow::postOnboarding).pages);
+  StdoutCapture out;
+  f.tooltipChainManager.startChain({twice}, tour);
+  const bool presented = f.tooltipManager.isPresented();
+  const QRect centred = presented ? f.tooltipManager.tooltipWindow()->geometry() : QRect();
+  if (presented) QTest::mouseClick(f.tooltipManager.popoverView()->primaryButton(), Qt::LeftButton);
+  for (int i = 0; i < 90; ++i) f.platform.scheduler.advance(platform::Millis(100));
+  const QStringList lines = out.lines();
+  ASSERT_TRUE(presented);
+  EXPECT_NEAR(centred.center().x(), 640, 1) << "centred";
+  EXPECT_TRUE(
+      lines.contains("[ZQ-Mac][TooltipChain] Anchor menuBarStatusItem view found but not in window (retry: 0)."));
+  EXPECT_EQ(lines.filter("scheduling retry").size(), 40);
+  EXPECT_TRUE(lines.contains("[ZQ-Mac][TooltipChain] Anchor missing/invalid at index 1, scheduling retry 40/40..."));
+  EXPECT_EQ(lines.filter("skipping step").size(), 1);
+  EXPECT_FALSE(f.tooltipChainManager.activeChainID());
 }
 
 TEST_F(StatusMenuTest, IconChainTakesTheFirstImageThatLoads) {
@@ -434,9 +494,14 @@ TEST_F(StatusMenuTest, NestedDismissRunsOnceAndGuidedTooltipsWorkAfterwards) {
     f.tooltipManager.show(content, TooltipArrowEdge::bottom, TooltipAnchorTarget(), false, true, {}, {},
                           [&] { ++tooltipHandlers; });
   };
+  // A tour waiting for an anchor that never shows, and a tooltip on screen.
+  int chainCompletions = 0;
+  TooltipChainManager::Options tour;
+  tour.completion = [&] { ++chainCompletions; };
+  f.tooltipChainManager.startChain({content}, tour);
+  ASSERT_TRUE(f.tooltipChainManager.activeChainID());
   showTooltip();
   ASSERT_TRUE(f.tooltipManager.isPresented());
-  f.tooltipChainManager.hasActiveChain = true;
   int posts = 0;
   auto token = f.platform.notifications.addObserver(ActionMenuNotificationNames::kActionMenuDismissAllSubmenus,
                                                     [&](const platform::Notification&) {
@@ -450,8 +515,8 @@ TEST_F(StatusMenuTest, NestedDismissRunsOnceAndGuidedTooltipsWorkAfterwards) {
   EXPECT_FALSE(f.controller->isToggleMonitorInstalled());
   EXPECT_FALSE(f.tooltipManager.tooltipWindow());
   EXPECT_EQ(tooltipHandlers, 1);
-  EXPECT_EQ(f.tooltipChainManager.cancelCallCount, 1);
-  EXPECT_FALSE(f.tooltipChainManager.hasActiveChain);
+  EXPECT_EQ(chainCompletions, 1);
+  EXPECT_FALSE(f.tooltipChainManager.activeChainID());
   // Nothing left half-dismissed: the next tour can show its tooltip, and it is dismissed again.
   showTooltip();
   EXPECT_TRUE(f.tooltipManager.isPresented());

@@ -10,7 +10,6 @@
 
 #include "app/actionmenu/submenus/FeedbackCategoryMenu.h"
 #include "app/actionmenu/submenus/FeedbackCategoryPicker.h"
-#include "app/actionmenu/submenus/HoverHelpStandIn.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/ProfessionalWritingStyleSubmenu.h"
 #include "app/actionmenu/submenus/ResetButton.h"
@@ -19,6 +18,7 @@
 #include "app/actionmenu/submenus/TraitsSubmenu.h"
 #include "app/tooltips/HoverTooltipManager.h"
 #include "app/tooltips/HoverTooltipModifier.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
 #include "app/tooltips/TooltipContainerModifier.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
@@ -155,7 +155,7 @@ TEST_F(SubmenuFixture, TraitTogglesKeepTheOrderAndStoreEverywhere) {
   row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(row->text(QAccessible::Value), "On");
 
-  EXPECT_EQ(zq::HoverHelpStandIn::tooltipAnchor(*menu.rows().at(0)), zq::TooltipAnchorID::traitNatural);
+  EXPECT_EQ(zq::TooltipAnchorModifier::anchorOf(*menu.rows().at(0)), zq::TooltipAnchorID::traitNatural);
   const zq::HoverTooltipModifier* help = zq::HoverTooltipModifier::of(*menu.rows().at(0));
   ASSERT_TRUE(help);
   EXPECT_EQ(help->text(), "Write natural.");
