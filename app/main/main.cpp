@@ -15,12 +15,15 @@
 #include "app/activity/ActivityWindowController.h"
 #include "app/backend/BackendAPI.h"
 #include "app/backend/NetworkStatusMonitor.h"
+#include "app/onboarding/LaunchTileDiscovery.h"
+#include "app/onboarding/OnboardingManager.h"
 #include "app/popover/PolishPopoverManager.h"
 #include "app/preferences/ApplicationLookupPorts.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/preferences/DesiredWritingProfessionStore.h"
 #include "app/preferences/DesiredWritingTraitStore.h"
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/preferences/TopAppsRegistry.h"
 #include "app/review/ReviewViewFactory.h"
 #include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
@@ -32,6 +35,7 @@
 #include "app/shell/FocusLogger.h"
 #include "app/shell/QuitSignalNotifier.h"
 #include "app/tooltips/HoverTooltipManager.h"
+#include "app/tooltips/TooltipAnchorModifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/DesktopIconFiles.h"
 #include "platform/desktop/LoginSessionMonitor.h"
@@ -185,8 +189,43 @@ int main(int argc, char** argv) {
   // A review-window update hides any hover bubble.
   overlayEngine.setHideHoverHelpHook([&hoverTooltips] { hoverTooltips.hide(); });
 
-  // The rewrite pipeline: one request at a time from the hot key to the text written back.
+  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
+  platform::RecordedActivationPolicy activationPolicy;
+
+  // Onboarding: its window, its steps and the practice; the delegate opens it.
   AppDelegate* delegateForOnboarding = nullptr;
+  OnboardingServices onboardingServices;
+  onboardingServices.scheduler = &scheduler;
+  onboardingServices.notifications = &notifications;
+  onboardingServices.preferences = &preferences;
+  onboardingServices.activationPolicy = &activationPolicy;
+  onboardingServices.workspace = &workspace;
+  onboardingServices.panels = &panels;
+  onboardingServices.inputMonitor = &inputMonitor;
+  onboardingServices.keyboard = &keyboardSynth;
+  onboardingServices.processIdentifier = QCoreApplication::applicationPid();
+  onboardingServices.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
+  onboardingServices.openAccessibilitySettings = [&accessibilityService] {
+    accessibilityService.openAccessibilitySettings();
+  };
+  onboardingServices.trackEvent = trackEvent;
+  onboardingServices.dismissTooltip = [&delegateForOnboarding] {
+    if (delegateForOnboarding) delegateForOnboarding->tooltipManager().dismiss();
+  };
+  onboardingServices.requestCancelPendingOnboardingTooltip = &AppDelegate::requestCancelPendingOnboardingTooltip;
+  onboardingServices.requestPostOnboardingTooltipReset = &AppDelegate::requestPostOnboardingTooltipReset;
+  // The step-five tour points at the tile panel, registered with the delegate's anchors.
+  onboardingServices.markStepFiveAnchor = [&delegateForOnboarding](QWidget& panel) {
+    TooltipAnchorModifier::apply(panel, TooltipAnchorID::onboardingStep5Tile,
+                                 delegateForOnboarding ? &delegateForOnboarding->tooltipAnchors() : nullptr);
+  };
+  // The last step's tiles scan desktop entries on their own queue, with an index of their own.
+  platform::XdgDesktopEntries tileDesktopEntries;
+  LaunchTileDiscovery launchTiles(tileDesktopEntries, TopAppsRegistry::shared(), preferences, scheduler);
+  onboardingServices.launchTiles = &launchTiles;
+  auto onboarding = std::make_shared<OnboardingManager>(std::move(onboardingServices));
+
+  // The rewrite pipeline: one request at a time from the hot key to the text written back.
   RewriteControllerServices rewriteServices;
   rewriteServices.scheduler = &scheduler;
   rewriteServices.notifications = &notifications;
@@ -196,18 +235,14 @@ int main(int argc, char** argv) {
   rewriteServices.virtualDesktops = &virtualDesktops;
   rewriteServices.overlay = &overlayEngine;
   rewriteServices.mainBundleIdentifier = bundleIdentifier;
-  rewriteServices.onboardingState = [&delegateForOnboarding] {
+  rewriteServices.onboardingState = [onboarding] {
     OnboardingSnapshot state;
-    if (!delegateForOnboarding) return state;
-    const OnboardingManagerStandIn& onboarding = delegateForOnboarding->onboardingManager();
-    state.isActive = onboarding.isActive;
-    state.currentStep = onboarding.currentStep;
-    state.currentStage = onboarding.currentStage;
+    state.isActive = onboarding->isActive();
+    state.currentStep = onboarding->currentStep();
+    state.currentStage = onboarding->currentStage();
     return state;
   };
-  rewriteServices.refocusOnboarding = [&delegateForOnboarding] {
-    if (delegateForOnboarding) delegateForOnboarding->onboardingManager().refocus();
-  };
+  rewriteServices.refocusOnboarding = [onboarding] { onboarding->refocus(); };
   rewriteServices.activateSelf = activateIgnoringOtherApps;
   rewriteServices.hotKeyHeld = [&hotKeys] { return hotKeys.isHotKeyHeld(); };
   RewriteController rewriteController(sharedRewriteControllerServices(std::move(rewriteServices)));
@@ -222,9 +257,6 @@ int main(int argc, char** argv) {
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
-  // Windows that want the application in front switch this; the desktop has no Dock to follow it.
-  platform::RecordedActivationPolicy activationPolicy;
-
   // The polish button beside fresh drag-selections; the delegate starts it.
   PolishPopoverServices popoverServices;
   popoverServices.scheduler = &scheduler;
@@ -239,9 +271,7 @@ int main(int argc, char** argv) {
   popoverServices.hotkeyConfiguration = [] { return &HotkeyConfigurationService::shared(); };
   popoverServices.isRewriteInProgress = [&rewriteController] { return rewriteController.isRewriteInProgress(); };
   popoverServices.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
-  popoverServices.isOnboardingActive = [&delegateForOnboarding] {
-    return delegateForOnboarding && delegateForOnboarding->onboardingManager().isActive;
-  };
+  popoverServices.isOnboardingActive = [onboarding] { return onboarding->isActive(); };
   popoverServices.isHostileCaptureInProgress = [&accessibilityService] {
     const CaptureActivationContextRef& context = accessibilityService.currentCaptureContext();
     return context && context->classification.isHostile();
@@ -263,6 +293,7 @@ int main(int argc, char** argv) {
 
   AppDelegateServices services;
   services.polishPopover = polishPopover;
+  services.onboarding = onboarding;
   services.statusMenu.statusItem = &statusItem;
   services.statusMenu.isOffline = [] { return NetworkStatusMonitor::isOffline(); };
   services.statusMenu.shortcuts = [] { return HotkeyConfigurationService::shared().shortcuts(); };

@@ -96,6 +96,22 @@ std::optional<QString> representedText(const QAction* sender) {
 
 }  // namespace
 
+namespace {
+
+// Without onboarding (a shell built for a test of something else): never active, opens nothing.
+class NoOnboarding final : public OnboardingControl {
+ public:
+  void show(int, std::function<void()>) override {}
+  void refocus() override {}
+  void close() override {}
+  bool isActive() const override { return false; }
+  std::optional<int> currentStep() const override { return std::nullopt; }
+  int currentStage() const override { return 0; }
+  int currentExampleIndex() const override { return 0; }
+};
+
+}  // namespace
+
 AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
     : QObject(parent),
       services_(std::move(services)),
@@ -104,6 +120,7 @@ AppDelegate::AppDelegate(AppDelegateServices services, QObject* parent)
       self_(std::make_shared<AppDelegate*>(this)) {
   Q_ASSERT(services_.scheduler && services_.preferences && services_.notifications && services_.workspace &&
            services_.screens && services_.panels);
+  onboardingManager_ = services_.onboarding ? services_.onboarding : std::make_shared<NoOnboarding>();
   tooltipManager_ = std::make_unique<TooltipManager>(
       TooltipServices{services_.scheduler, services_.notifications, services_.screens, services_.panels});
   tooltipAnchors_ = std::make_unique<TooltipAnchorRegistry>();
@@ -365,19 +382,19 @@ void AppDelegate::bindHotkeys() {
 }
 
 bool AppDelegate::isGlobalShortcutBlocked() {
-  if (!onboardingManager_->isActive) {
+  if (!onboardingManager_->isActive()) {
     return services_.preferences->boolValue(kGlobalShortcutsPausedKey).value_or(false);
   }
-  const std::optional<int> step = onboardingManager_->currentStep;
-  if (step == kShortcutPracticeStep && onboardingManager_->currentStage == kShortcutPracticeStage) return false;
+  const std::optional<int> step = onboardingManager_->currentStep();
+  if (step == kShortcutPracticeStep && onboardingManager_->currentStage() == kShortcutPracticeStage) return false;
   if (step == kFirstPolishStep) return false;
   runOnMain([](AppDelegate& delegate) { delegate.onboardingManager_->refocus(); });
   return true;
 }
 
 bool AppDelegate::isOnboardingShortcutPractice() const {
-  return onboardingManager_->isActive && onboardingManager_->currentStep == kShortcutPracticeStep &&
-         onboardingManager_->currentStage == kShortcutPracticeStage;
+  return onboardingManager_->isActive() && onboardingManager_->currentStep() == kShortcutPracticeStep &&
+         onboardingManager_->currentStage() == kShortcutPracticeStage;
 }
 
 std::function<ActionMenuState()> AppDelegate::hotkeyActionState() const {
@@ -530,7 +547,7 @@ void AppDelegate::registerNotificationObservers() {
 void AppDelegate::handleFrontmostApplicationChange(const platform::RunningApplication& application) {
   const QString& bundleID = application.bundleIdentifier;
   if (!application.isValid() || bundleID.isEmpty()) return;
-  const bool onboardingActive = onboardingManager_->isActive;
+  const bool onboardingActive = onboardingManager_->isActive();
   if (bundleID == services_.mainBundleIdentifier && !onboardingActive) return;
   logLine(QStringLiteral("[ZQ-Mac] Frontmost app changed to: ") + bundleID + QStringLiteral(" (Onboarding: ") +
           boolText(onboardingActive) + QStringLiteral(")"));

@@ -16,10 +16,10 @@
 #include "app/activity/ActivityWindowPresenter.h"
 #include "app/backend/UsageEventReporter.h"
 #include "app/feedback/SendFeedbackWindowController.h"
+#include "app/onboarding/OnboardingControl.h"
 #include "app/popover/PolishPopoverControl.h"
 #include "app/shell/AppDelegateServices.h"
 #include "app/shell/MenuHandler.h"
-#include "app/shell/OnboardingManagerStandIn.h"
 #include "app/shell/StatusMenuController.h"
 #include "app/shell/StatusMenuTarget.h"
 #include "app/shell/TerminateReply.h"
@@ -197,9 +197,9 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   TooltipManager& tooltipManager() { return *tooltipManager_; }
   TooltipChainManager& tooltipChainManager() { return *tooltipChainManager_; }
   TooltipAnchorRegistry& tooltipAnchors() { return *tooltipAnchors_; }
-  OnboardingManagerStandIn& onboardingManager() { return *onboardingManager_; }
-  // Both outlive the delegate, as the shared managers they stand in for do.
-  std::shared_ptr<OnboardingManagerStandIn> sharedOnboardingManager() const { return onboardingManager_; }
+  OnboardingControl& onboardingManager() { return *onboardingManager_; }
+  // Both outlive the delegate, as the shared managers do.
+  std::shared_ptr<OnboardingControl> sharedOnboardingManager() const { return onboardingManager_; }
   std::shared_ptr<PolishPopoverControl> sharedPolishPopoverManager() const { return polishPopoverManager_; }
   MenuHandler& menuHandler() { return *menuHandler_; }
   // Made on the first show, kept for the rest of the run.
@@ -245,7 +245,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<SendFeedbackWindowController> sendFeedbackWindowController_;
   uint64_t sendFeedbackWindowGeneration_ = 0;
   std::unique_ptr<ActivityWindowPresenter> activityWindowController_;
-  std::shared_ptr<OnboardingManagerStandIn> onboardingManager_ = std::make_shared<OnboardingManagerStandIn>();
+  std::shared_ptr<OnboardingControl> onboardingManager_;
   std::unique_ptr<MenuHandler> menuHandler_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;
   std::unique_ptr<ActionMenuHotkeyBinder> hotkeyBinder_;

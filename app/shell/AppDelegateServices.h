@@ -33,6 +33,7 @@ class ActivityWindowPresenter;
 class BundleIDConfigurationService;
 class ConfigurationFileChooser;
 class FocusLogger;
+class OnboardingControl;
 class PolishPopoverControl;
 class HotkeyConfigurationService;
 class UndoManagerService;
@@ -80,6 +81,10 @@ struct AppDelegateServices {
   BundleIDConfigurationService* bundleIDConfiguration = nullptr;
   ConfigurationFileChooser* configurationFileChooser = nullptr;
   std::function<std::optional<QString>()> currentHostKey;
+
+  // Onboarding, shared with the menu's open-onboarding action (which works even once the delegate
+  // is gone); null: onboarding never opens.
+  std::shared_ptr<OnboardingControl> onboarding;
 
   // The polish button's watcher, shared with the status menu's clear-snooze action (which works
   // even once the delegate is gone); null: nothing watches.

@@ -24,6 +24,17 @@ struct KeyDown {
   QWindow* window = nullptr;  // our window that received it (local monitors only)
 };
 
+// Any key event as the key-event monitors see it: a press (repeats included), a release, or a
+// change of the modifier keys held (a modifier key going down or up; its key code is 0). The
+// flags are the modifiers held once the event has happened.
+struct KeyEvent {
+  enum class Kind { down, up, flagsChanged };
+  Kind kind = Kind::down;
+  uint16_t keyCode = 0;
+  uint64_t modifierFlags = 0;
+  QWindow* window = nullptr;  // our window that received it (local monitors only)
+};
+
 // The mouse events a monitor can ask for beyond the plain presses above, as bits of a mask.
 enum MouseEventKind : unsigned {
   kMouseDown = 1,     // buttons 1 (left), 2 (middle) and 3 (right)
@@ -57,7 +68,7 @@ struct ButtonRecord {
   uint64_t inputEvents = 0;
 };
 
-// Global and local mouse-down and key-down monitors. A global monitor sees presses delivered to
+// Global and local mouse and key monitors. A global monitor sees presses delivered to
 // other applications (not those on our own windows) and only observes them; a local one sees
 // presses on our own windows and may swallow them. A monitor stays installed while its token
 // lives. Main thread only.
@@ -69,6 +80,9 @@ class InputMonitor {
   using LocalHandler = std::function<bool(const MouseDown&)>;
   using GlobalKeyHandler = std::function<void(const KeyDown&)>;
   using LocalKeyHandler = std::function<bool(const KeyDown&)>;
+  using GlobalKeyEventHandler = std::function<void(const KeyEvent&)>;
+  // Answers true to swallow the event.
+  using LocalKeyEventHandler = std::function<bool(const KeyEvent&)>;
   using GlobalMouseHandler = std::function<void(const MouseEvent&)>;
   // Answers true to swallow the event.
   using LocalMouseHandler = std::function<bool(const MouseEvent&)>;
@@ -81,6 +95,9 @@ class InputMonitor {
   // Keys of the key table only; key repeats are presses too.
   [[nodiscard]] virtual Token addGlobalKeyDownMonitor(GlobalKeyHandler handler) = 0;
   [[nodiscard]] virtual Token addLocalKeyDownMonitor(LocalKeyHandler handler) = 0;
+  // Presses, releases and modifier changes of keys of the key table.
+  [[nodiscard]] virtual Token addGlobalKeyEventMonitor(GlobalKeyEventHandler handler) = 0;
+  [[nodiscard]] virtual Token addLocalKeyEventMonitor(LocalKeyEventHandler handler) = 0;
   // Mouse events of the kinds in `kinds` (a mask of MouseEventKind bits).
   [[nodiscard]] virtual Token addGlobalMouseMonitor(unsigned kinds, GlobalMouseHandler handler) = 0;
   [[nodiscard]] virtual Token addLocalMouseMonitor(unsigned kinds, LocalMouseHandler handler) = 0;

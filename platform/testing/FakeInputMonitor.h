@@ -12,6 +12,12 @@ class FakeInputMonitor final : public InputMonitor {
   Token addLocalMouseDownMonitor(LocalHandler handler) override { return mice_.addLocal(std::move(handler)); }
   Token addGlobalKeyDownMonitor(GlobalKeyHandler handler) override { return keys_.addGlobal(std::move(handler)); }
   Token addLocalKeyDownMonitor(LocalKeyHandler handler) override { return keys_.addLocal(std::move(handler)); }
+  Token addGlobalKeyEventMonitor(GlobalKeyEventHandler handler) override {
+    return keyEvents_.addGlobal(std::move(handler));
+  }
+  Token addLocalKeyEventMonitor(LocalKeyEventHandler handler) override {
+    return keyEvents_.addLocal(std::move(handler));
+  }
   Token addGlobalMouseMonitor(unsigned kinds, GlobalMouseHandler handler) override {
     return events_.addGlobal([kinds, handler = std::move(handler)](const MouseEvent& event) {
       if (event.kind & kinds) handler(event);
@@ -40,6 +46,15 @@ class FakeInputMonitor final : public InputMonitor {
   // A key press on one of our windows; answers whether a monitor swallowed it.
   bool keyLocal(uint16_t keyCode, uint64_t modifierFlags, QWindow* window = nullptr) {
     return keys_.dispatchLocal(KeyDown{keyCode, modifierFlags, window});
+  }
+  // A key event of another application (global) or on one of our windows (local, answers
+  // whether a monitor swallowed it).
+  void keyEventGlobal(KeyEvent::Kind kind, uint16_t keyCode, uint64_t modifierFlags) {
+    ++record_.inputEvents;
+    keyEvents_.dispatchGlobal(KeyEvent{kind, keyCode, modifierFlags, nullptr});
+  }
+  bool keyEventLocal(KeyEvent::Kind kind, uint16_t keyCode, uint64_t modifierFlags, QWindow* window = nullptr) {
+    return keyEvents_.dispatchLocal(KeyEvent{kind, keyCode, modifierFlags, window});
   }
   // A mouse event of another application (global) or on one of our windows (local, answers
   // whether a monitor swallowed it).
@@ -72,6 +87,8 @@ class FakeInputMonitor final : public InputMonitor {
   size_t localMonitorCount() const { return mice_.localCount(); }
   size_t globalKeyMonitorCount() const { return keys_.globalCount(); }
   size_t localKeyMonitorCount() const { return keys_.localCount(); }
+  size_t globalKeyEventMonitorCount() const { return keyEvents_.globalCount(); }
+  size_t localKeyEventMonitorCount() const { return keyEvents_.localCount(); }
   size_t globalMouseMonitorCount() const { return events_.globalCount(); }
   size_t localMouseMonitorCount() const { return events_.localCount(); }
 
@@ -85,6 +102,7 @@ class FakeInputMonitor final : public InputMonitor {
   MonitorHandlers<MouseDown> mice_;
   MonitorHandlers<KeyDown> keys_;
   MonitorHandlers<MouseEvent> events_;
+  MonitorHandlers<KeyEvent> keyEvents_;
   ButtonRecord record_ = availableRecord();
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <set>
+
 #include <QList>
 #include <QSet>
 #include <optional>
@@ -28,6 +30,7 @@ class FakeKeyboardSynth final : public KeyboardSynth {
 
   bool post(const Event& event) override;
   uint64_t heldModifiers() override { return heldModifiers_; }
+  bool isKeyDown(uint16_t keyCode) override { return heldKeys_.count(keyCode) > 0; }
   FrontChords frontChords() override { return frontChords_; }
   void pause(std::chrono::microseconds duration) override;
 
@@ -40,6 +43,13 @@ class FakeKeyboardSynth final : public KeyboardSynth {
   void clear() { posted_.clear(); }
 
   void setHeldModifiers(uint64_t flags) { heldModifiers_ = flags; }
+  void setKeyDown(uint16_t keyCode, bool down) {
+    if (down) {
+      heldKeys_.insert(keyCode);
+    } else {
+      heldKeys_.erase(keyCode);
+    }
+  }
   // The application in front; a terminal without a copy chord ignores the copy keystroke (a real
   // one would get ^C) and pastes PRIMARY.
   void setFrontChords(FrontChords chords) { frontChords_ = chords; }
@@ -62,6 +72,7 @@ class FakeKeyboardSynth final : public KeyboardSynth {
   std::chrono::microseconds ownClock_{0};
   std::chrono::microseconds remainder_{0};
   uint64_t heldModifiers_ = 0;
+  std::set<uint16_t> heldKeys_;
   FrontChords frontChords_ = FrontChords::editor;
   QSet<uint16_t> unavailable_;
   QList<Posted> posted_;

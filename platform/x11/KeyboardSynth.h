@@ -57,6 +57,9 @@ class KeyboardSynth {
   virtual bool post(const Event& event) = 0;
   // The modifier flags of the keys held down right now.
   virtual uint64_t heldModifiers() = 0;
+  // Whether the key with this virtual key code is held down right now (the keyboard's state, not
+  // what any window was told).
+  virtual bool isKeyDown(uint16_t keyCode) = 0;
   virtual FrontChords frontChords() = 0;
   // Waits between synthetic events (the caller's thread is blocked; fakes move virtual time).
   virtual void pause(std::chrono::microseconds duration) = 0;

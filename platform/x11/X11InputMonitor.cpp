@@ -17,6 +17,7 @@
 #include <X11/keysym.h>
 // Raw events are all this file reads of the core key events; Qt's QEvent::KeyPress is meant below.
 #undef KeyPress
+#undef KeyRelease
 
 namespace zq::platform {
 
@@ -126,6 +127,16 @@ InputMonitor::Token X11InputMonitor::addGlobalKeyDownMonitor(GlobalKeyHandler ha
 
 InputMonitor::Token X11InputMonitor::addLocalKeyDownMonitor(LocalKeyHandler handler) {
   Token token = keys_.addLocal(std::move(handler));
+  updateFilter();
+  return token;
+}
+
+InputMonitor::Token X11InputMonitor::addGlobalKeyEventMonitor(GlobalKeyEventHandler handler) {
+  return keyEvents_.addGlobal(std::move(handler));
+}
+
+InputMonitor::Token X11InputMonitor::addLocalKeyEventMonitor(LocalKeyEventHandler handler) {
+  Token token = keyEvents_.addLocal(std::move(handler));
   updateFilter();
   return token;
 }
@@ -266,18 +277,29 @@ void X11InputMonitor::rawMotion() {
 void X11InputMonitor::rawKey(bool press, unsigned keycode) {
   // The key's unshifted symbol names it whatever modifiers are held.
   const KeySym keysym = XkbKeycodeToKeysym(display_, KeyCode(keycode), 0, 0);
+  // Keys typed into one of our windows are the local monitors' to report.
+  const bool observed = !ownWindowHasKeyboard();
   if (const uint64_t flag = modifierFlagOfKeysym(keysym)) {
+    const uint64_t before = heldModifierFlags();
     if (press) {
       heldModifiers_.insert({keycode, flag});
     } else {
       heldModifiers_.erase({keycode, flag});
     }
+    const uint64_t after = heldModifierFlags();
+    if (observed && after != before && keyEvents_.globalCount() > 0) {
+      keyEvents_.dispatchGlobal(KeyEvent{KeyEvent::Kind::flagsChanged, 0, after, nullptr});
+    }
     return;
   }
-  if (!press || keys_.globalCount() == 0 || ownWindowHasKeyboard()) return;
+  if (!observed) return;
   const std::optional<uint16_t> keyCode = virtualKeyCode(keycode);
   if (!keyCode) return;
-  keys_.dispatchGlobal(KeyDown{*keyCode, heldModifierFlags(), nullptr});
+  if (keyEvents_.globalCount() > 0) {
+    keyEvents_.dispatchGlobal(
+        KeyEvent{press ? KeyEvent::Kind::down : KeyEvent::Kind::up, *keyCode, heldModifierFlags(), nullptr});
+  }
+  if (press && keys_.globalCount() > 0) keys_.dispatchGlobal(KeyDown{*keyCode, heldModifierFlags(), nullptr});
 }
 
 std::optional<uint16_t> X11InputMonitor::virtualKeyCode(unsigned keycode) const {
@@ -333,8 +355,28 @@ bool X11InputMonitor::localMouseEvent(QWindow* window, QEvent* event) {
   return events_.dispatchLocal(mouse);
 }
 
+bool X11InputMonitor::localKeyEvent(QWindow* window, QEvent* event) {
+  if (keyEvents_.localCount() == 0) return false;
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  const bool press = event->type() == QEvent::KeyPress;
+  uint64_t flags = modifierFlagsOf(key->modifiers());
+  if (const uint64_t flag = modifierFlagOfKeysym(KeySym(key->nativeVirtualKey()))) {
+    // Qt reports the modifiers as they were before a modifier key went down or up.
+    flags = press ? (flags | flag) : (flags & ~flag);
+    return keyEvents_.dispatchLocal(KeyEvent{KeyEvent::Kind::flagsChanged, 0, flags, window});
+  }
+  const std::optional<uint16_t> keyCode = display_ && key->nativeScanCode()
+                                              ? virtualKeyCode(key->nativeScanCode())
+                                              : VirtualKeyTable::keyCode(key->nativeVirtualKey());
+  if (!keyCode) return false;
+  return keyEvents_.dispatchLocal(KeyEvent{press ? KeyEvent::Kind::down : KeyEvent::Kind::up, *keyCode, flags, window});
+}
+
 bool X11InputMonitor::eventFilter(QObject* watched, QEvent* event) {
   if (auto* window = qobject_cast<QWindow*>(watched); window && localMouseEvent(window, event)) return true;
+  // Like presses, each key reaches the filter for its QWindow and again for the focus widget.
+  if (auto* window = qobject_cast<QWindow*>(watched); window && localKeyEvent(window, event)) return true;
   if (event->type() == QEvent::KeyPress) {
     // Like presses, each key reaches the filter for its QWindow and again for the focus widget.
     auto* window = qobject_cast<QWindow*>(watched);

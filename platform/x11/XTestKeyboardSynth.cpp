@@ -1,5 +1,7 @@
 #include "platform/x11/XTestKeyboardSynth.h"
 
+#include "platform/x11/VirtualKeyTable.h"
+
 #include <thread>
 
 #include "platform/foundation/QtScheduler.h"
@@ -472,6 +474,20 @@ uint64_t XTestKeyboardSynth::heldModifiers() {
     if (keys[keycode / 8] & (1 << (keycode % 8))) flags |= flagForModifierKeysym(baseKeysym(unsigned(keycode)));
   }
   return flags;
+}
+
+bool XTestKeyboardSynth::isKeyDown(uint16_t keyCode) {
+  if (!display_) return false;
+  const std::optional<uint32_t> keysym = VirtualKeyTable::keysym(keyCode);
+  if (!keysym) return false;
+  char keys[kKeymapBytes] = {};
+  XQueryKeymap(display_, keys);
+  // Every key that carries the symbol unshifted counts (a layout may have it twice).
+  for (int keycode = minKeycode_; keycode <= maxKeycode_; ++keycode) {
+    if (!(keys[keycode / 8] & (1 << (keycode % 8)))) continue;
+    if (baseKeysym(unsigned(keycode)) == *keysym) return true;
+  }
+  return false;
 }
 
 KeyboardSynth::FrontChords XTestKeyboardSynth::frontChords() {

@@ -68,6 +68,7 @@ class XTestKeyboardSynth final : public KeyboardSynth {
   bool isConnected() const { return display_ != nullptr; }
 
   bool post(const Event& event) override;
+  bool isKeyDown(uint16_t keyCode) override;
   uint64_t heldModifiers() override;
   FrontChords frontChords() override;
   void pause(std::chrono::microseconds duration) override;

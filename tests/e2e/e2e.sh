@@ -10,6 +10,10 @@
 #   rate_limited_qt    the backend answers 429: the window says so, the field keeps its text
 #   caret_qt           no selection: the no-selection panel shows and closes by itself
 #   port_taken         a second backend on the same port fails saying so
+#   onboarding_qt      a first launch: onboarding opens; Continue through the first steps and the set-up
+#                      check, then each of the three practice texts is selected and polished with
+#                      Super+Shift+X through the review window; each ends as the backend's rewrite (the
+#                      history row of its apply) and Continue is enabled after the third
 # On the multi-line field of each editor (ml_*_qt, ml_*_gtk, ml_*_gtk4; the phrase on a line of its own
 # between two others), where a Return typed over the selection would add a line:
 #   ml_review          Super+Shift+X, Super+Alt+Return: the whole field is exactly the rewrite in place
@@ -126,6 +130,58 @@ case "$CASE" in
     [ $rc -ne 0 ] || fail "a second backend on port $PORT exited with 0"
     grep -q "$PORT: the port is already in use" "$H/second.log" || fail "the second backend did not say the port is taken: $(cat "$H/second.log")"
     echo "PASS: a taken port fails: $(cat "$H/second.log")"
+    exit 0
+    ;;
+  onboarding_qt)
+    cat > "$XDG_CONFIG_HOME/Zenquill/preferences.json" <<J
+{"values": {"ZQEnvironment": {"type":"string","value":"dev"}}}
+J
+    start_backend
+    "$B/app/main/zenquill" > "$H/app.log" 2>&1 &
+    AP=$!
+    wait_for 10 logged "Successfully registered Fast Polish hotkey" || fail "the hot keys were not registered"
+    wait_for 10 logged "Checking Onboarding Status: hasSeenOnboarding = false" || fail "onboarding was not checked"
+    wait_for 10 shows "Step 1 of 5" || fail "onboarding did not open: $(probe texts $AP)"
+    press_button() { wait_for 5 probe press $AP "$1" || fail "cannot press $1: $(probe texts $AP)"; }
+    press_button Continue
+    wait_for 5 shows "Step 2 of 5" || fail "not at step 2"
+    wait_for 5 probe enabled $AP Continue || fail "step 2 did not see the accessibility switch on"
+    press_button Continue
+    wait_for 5 shows "Step 3 of 5" || fail "not at step 3"
+    for answer in 1 2 3 4; do
+      press_button Yes
+      sleep 0.3
+    done
+    wait_for 5 probe enabled $AP Continue || fail "the set-up check did not enable Continue"
+    press_button Continue
+    wait_for 5 shows "Step 4 of 5" || fail "not at step 4"
+    DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
+    # Checks that wait_for runs again and again (arguments are expanded once, functions each time).
+    logged_at_least() { [ "$(grep -cF -- "$2" "$H/app.log")" -ge "$1" ]; }
+    history_count_is() { [ "$(sqlite3 "$DB" 'select count(*) from rewrites' 2>/dev/null)" = "$1" ]; }
+    practice_holds() { [ "$(probe field $AP)" = "$1" ]; }
+    for example in 1 2 3; do
+      sleep 0.5
+      probe field $AP > /dev/null || fail "the practice text is not readable"
+      xdotool key ctrl+a
+      sleep 0.3
+      xdotool key super+shift+x
+      wait_for 30 logged_at_least $example "stage=review-present" ||
+        fail "no review window for practice $example"
+      sleep 0.5
+      xdotool key super+alt+Return
+      wait_for 20 logged_at_least $example "stage=apply-complete success=1" ||
+        fail "practice $example was not applied"
+      wait_for 5 history_count_is $example ||
+        fail "no history row for practice $example"
+      rewrite=$(sqlite3 "$DB" 'select rewrittenText from rewrites order by rowid desc limit 1')
+      wait_for 5 practice_holds "$rewrite" ||
+        fail "practice $example does not hold the backend's rewrite: [$(probe field $AP)] vs [$rewrite]"
+      probe screenshot "$SHOTS/e2e-$CASE-$example.png"
+      [ $example -lt 3 ] && press_button Next
+    done
+    wait_for 5 probe enabled $AP Continue || fail "Continue stayed disabled after the third practice"
+    echo "PASS ($CASE)"
     exit 0
     ;;
   *) echo "unknown case $CASE"; exit 2 ;;

@@ -3,6 +3,8 @@
 #   probe.py field PID [NAME]   the text of the first editable text field of the process PID (AT-SPI),
 #                               or of the one with that accessible name
 #   probe.py texts PID          every name and text of the showing accessible objects of PID, one a line
+#   probe.py press PID NAME     runs the first action of the showing object of PID named NAME (a button)
+#   probe.py enabled PID NAME   succeeds when the showing object of PID named NAME is enabled
 #   probe.py clipboard-targets  the formats on the CLIPBOARD, one a line
 #   probe.py screenshot PATH    the whole screen as PNG
 import sys
@@ -87,6 +89,34 @@ def texts(pid):
     return 0
 
 
+def named(pid, name):
+    for app in applications(pid):
+        for node in walk(app):
+            try:
+                if node.get_name() == name and node.get_state_set().contains(Atspi.StateType.SHOWING):
+                    return node
+            except Exception:
+                continue
+    return None
+
+
+def press(pid, name):
+    node = named(pid, name)
+    try:
+        action = node.get_action_iface() if node else None
+        return 0 if action and action.do_action(0) else 1
+    except Exception:
+        return 1
+
+
+def enabled(pid, name):
+    node = named(pid, name)
+    try:
+        return 0 if node and node.get_state_set().contains(Atspi.StateType.ENABLED) else 1
+    except Exception:
+        return 1
+
+
 def clipboard_targets():
     ok, atoms = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_targets()
     for atom in atoms if ok else []:
@@ -106,6 +136,10 @@ if command == "field":
     sys.exit(field(int(rest[0]), rest[1] if len(rest) > 1 else None))
 if command == "texts":
     sys.exit(texts(int(rest[0])))
+if command == "press":
+    sys.exit(press(int(rest[0]), rest[1]))
+if command == "enabled":
+    sys.exit(enabled(int(rest[0]), rest[1]))
 if command == "clipboard-targets":
     sys.exit(clipboard_targets())
 if command == "screenshot":

@@ -59,7 +59,7 @@ TEST_F(ObserverFixture, OwnActivationCountsOnlyDuringOnboarding) {
   f.platform.scheduler.runPending();
   EXPECT_TRUE(f.calls.isEmpty()) << f.calls.join(", ").toStdString();
 
-  delegate.onboardingManager().isActive = true;
+  f.onboarding->active = true;
   f.workspace.bringToFront(0);
   f.workspace.bringToFront(kOwnPid);
   f.platform.scheduler.runPending();

@@ -61,13 +61,13 @@ TEST(AppDelegateStartup, FirstLaunchOpensOnboardingAtStepOneAfterATenthOfASecond
   delegate.performStartup();
 
   f.platform.scheduler.advance(Millis(99));
-  EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+  EXPECT_EQ(f.onboarding->showCount, 0);
   StdoutCapture out;
   f.platform.scheduler.advance(Millis(1));
   EXPECT_TRUE(out.lines().contains("[ZQ-Mac] Checking Onboarding Status: hasSeenOnboarding = false"));
 
-  EXPECT_EQ(delegate.onboardingManager().showCount, 1);
-  EXPECT_EQ(delegate.onboardingManager().currentStep, 1);
+  EXPECT_EQ(f.onboarding->showCount, 1);
+  EXPECT_EQ(f.onboarding->currentStepValue, 1);
   EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey), false);
   EXPECT_EQ(delegate.activityWindowController(), nullptr);
 }
@@ -96,7 +96,7 @@ TEST(AppDelegateStartup, LaterLaunchShowsTheActivityWindowActivated) {
     EXPECT_TRUE(delegate.activityWindowController()->isVisible());
     EXPECT_TRUE(recordedActivityWindow(delegate)->lastShowActivated);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+    EXPECT_EQ(f.onboarding->showCount, 0);
     // Only the onboarding path resets the tooltip flag.
     EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey), c.tooltipSeen);
   }
@@ -142,7 +142,7 @@ TEST(AppDelegateStartup, SecondCopyActivatesTheFirstAndSetsUpNothing) {
   EXPECT_EQ(delegate.hotkeyBinder(), nullptr);
   EXPECT_FALSE(f.focusLogger.isRunning());
   EXPECT_EQ(f.platform.notifications.observerCount(AppDelegate::kOpenSendFeedback), 0u);
-  EXPECT_EQ(delegate.onboardingManager().showCount, 0);
+  EXPECT_EQ(f.onboarding->showCount, 0);
   EXPECT_TRUE(f.calls.isEmpty()) << f.calls.join(", ").toStdString();
 }
 

@@ -64,9 +64,9 @@ TEST(HotkeyGates, PauseAndOnboardingDecideWhatAPressDoes) {
     delegate.performStartup();
     f.platform.scheduler.runPending();
     f.events.clear();
-    delegate.onboardingManager().isActive = c.onboarding;
-    delegate.onboardingManager().currentStep = c.step;
-    delegate.onboardingManager().currentStage = c.stage;
+    f.onboarding->active = c.onboarding;
+    f.onboarding->currentStepValue = c.step;
+    f.onboarding->stage = c.stage;
     QStringList posted;
     std::vector<platform::NotificationCenter::Token> tokens;
     for (const char* name : {"OnboardingShortcutHotkeyCaptured", "OnboardingShortcutHotkeyReleased"}) {
@@ -95,7 +95,7 @@ TEST(HotkeyGates, PauseAndOnboardingDecideWhatAPressDoes) {
     if (c.captured) expectedPosts << "OnboardingShortcutHotkeyCaptured";
     if (c.key == kX) expectedPosts << "OnboardingShortcutHotkeyReleased";  // at every release
     EXPECT_EQ(posted, expectedPosts) << c.name;
-    EXPECT_EQ(delegate.onboardingManager().refocusCount, c.refocus ? 1 : 0) << c.name;
+    EXPECT_EQ(f.onboarding->refocusCount, c.refocus ? 1 : 0) << c.name;
   }
 }
 

@@ -118,8 +118,7 @@ TEST(MenuActions, EveryHandlerSendsItsEventThenActsOnce) {
       {"quit", &AppDelegate::handleQuitApp, "action_menu_quit_pressed", menuProps(more, "quit_app"),
        [](MenuActionsHarness& h) { return int(h.delegate->isTerminationFlushInProgress() || h.f.quitCount > 0); }},
       {"onboarding", &AppDelegate::handleOpenOnboarding, "action_menu_open_onboarding_pressed",
-       menuProps(dev, "open_onboarding"),
-       [](MenuActionsHarness& h) { return h.delegate->onboardingManager().showCount; }},
+       menuProps(dev, "open_onboarding"), [](MenuActionsHarness& h) { return h.f.onboarding->showCount; }},
       {"strategies", &AppDelegate::handleOpenBundleIDManagement, "action_menu_open_bundleid_strategies_pressed",
        menuProps(dev, "open_bundleid_strategies"),
        [](MenuActionsHarness& h) {
@@ -417,7 +416,8 @@ TEST(ActionClosures, WithTheDelegateEachLogsClosesTheMenuAsItShouldAndActs) {
   for (const ClosureRow& row : closureRows()) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
-    auto onboarding = delegate.sharedOnboardingManager();
+    auto onboarding = h.f.onboarding;
+    EXPECT_EQ(delegate.sharedOnboardingManager(), onboarding);
     auto popover = h.f.polishPopover;
     EXPECT_EQ(delegate.sharedPolishPopoverManager(), popover);
     std::function<int(MenuActionsHarness&)> target = row.target;
@@ -441,7 +441,8 @@ TEST(ActionClosures, WithTheDelegateGoneOnlyTheSharedManagersAct) {
   for (const ClosureRow& row : closureRows()) {
     MenuActionsHarness h;
     AppDelegate& delegate = h.start();
-    auto onboarding = delegate.sharedOnboardingManager();
+    auto onboarding = h.f.onboarding;
+    EXPECT_EQ(delegate.sharedOnboardingManager(), onboarding);
     auto popover = h.f.polishPopover;
     const int onboardingBefore = onboarding->showCount;
     const ActionMenuActions table = *delegate.actions();

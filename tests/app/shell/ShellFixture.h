@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/actionmenu/HotkeyConfigurationService.h"
+#include "app/onboarding/OnboardingControl.h"
 #include "app/popover/PolishPopoverControl.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/rewrite/UndoManagerService.h"
@@ -42,6 +43,27 @@ struct RecordingPolishPopover final : PolishPopoverControl {
   int clearSnoozeCount = 0;
 };
 
+// Records what the delegate asks of onboarding; the test sets where onboarding stands.
+struct RecordingOnboarding final : OnboardingControl {
+  void show(int step, std::function<void()>) override {
+    currentStepValue = step;
+    ++showCount;
+  }
+  void refocus() override { ++refocusCount; }
+  void close() override { ++closeCount; }
+  bool isActive() const override { return active; }
+  std::optional<int> currentStep() const override { return currentStepValue; }
+  int currentStage() const override { return stage; }
+  int currentExampleIndex() const override { return 0; }
+
+  bool active = false;
+  std::optional<int> currentStepValue;
+  int stage = 0;
+  int showCount = 0;
+  int refocusCount = 0;
+  int closeCount = 0;
+};
+
 inline constexpr qint64 kOwnPid = 4242;
 inline const QString kOwnBundleID = QStringLiteral("ai.zenquill.mac");
 
@@ -68,6 +90,7 @@ struct ShellFixture {
   platform::testing::FakePointer pointer;
   UndoManagerService undo;
   std::shared_ptr<RecordingPolishPopover> polishPopover = std::make_shared<RecordingPolishPopover>();
+  std::shared_ptr<RecordingOnboarding> onboarding = std::make_shared<RecordingOnboarding>();
   // Made on first use, so a test can store bindings before.
   std::unique_ptr<HotkeyConfigurationService> hotkeyConfiguration;
   // What the settings windows edit and switch: a configuration file in a folder of the test's own.
@@ -118,6 +141,7 @@ struct ShellFixture {
     s.sendFeedbackWindow.workspace = &workspace;
     s.undoManagerService = &undo;
     s.polishPopover = polishPopover;
+    s.onboarding = onboarding;
     s.privacyPolicyAddress = privacyAddress;
     s.termsAddress = termsAddress;
     s.toggleDesiredWritingTrait = [this](const QString& id) {

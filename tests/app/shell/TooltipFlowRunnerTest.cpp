@@ -211,7 +211,7 @@ TEST_F(RunnerFixture, EachTourPreparesTheScreenAndStartsItsChain) {
       otherWindow->setGeometry(400, 300, 400, 300);
       otherWindow->show();
     }
-    const int onboardingShowsBefore = t.delegate->onboardingManager().showCount;
+    const int onboardingShowsBefore = t.f.onboarding->showCount;
 
     StdoutCapture out;
     t.showTour({row.flow});
@@ -233,9 +233,9 @@ TEST_F(RunnerFixture, EachTourPreparesTheScreenAndStartsItsChain) {
       if (!post.name.startsWith(QStringLiteral("PracticeOverlay"))) preparation.push_back(post);
     }
     EXPECT_EQ(preparation, row.preparation);
-    EXPECT_EQ(t.delegate->onboardingManager().showCount - onboardingShowsBefore, row.opensOnboardingAtStep5 ? 1 : 0);
+    EXPECT_EQ(t.f.onboarding->showCount - onboardingShowsBefore, row.opensOnboardingAtStep5 ? 1 : 0);
     if (row.opensOnboardingAtStep5) {
-      EXPECT_EQ(t.delegate->onboardingManager().currentStep, 5);
+      EXPECT_EQ(t.f.onboarding->currentStepValue, 5);
     }
     ASSERT_TRUE(t.firstShownAt());
     EXPECT_EQ(*t.firstShownAt(), row.phase2At + 350);
@@ -335,8 +335,8 @@ TEST_F(RunnerFixture, AnEmptyListDoesNothingAndAGoneDelegateStopsTheTour) {
   }
   StdoutCapture quiet;
   delegate->showTooltipFlow({TooltipFlow::onboardingStep5});
-  const int shows = delegate->onboardingManager().showCount;
-  auto onboarding = delegate->sharedOnboardingManager();
+  const int shows = f.onboarding->showCount;
+  auto onboarding = f.onboarding;
   delegate.reset();
   f.platform.scheduler.advance(Millis(1000));
   EXPECT_EQ(onboarding->showCount, shows) << "nothing after the first wait";
