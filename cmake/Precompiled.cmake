@@ -1,10 +1,11 @@
-# Shared precompiled headers. Most of a cold build is the compiler reading the same Qt, standard
-# library and GoogleTest headers again for every file, so three headers are built once and every
+# Shared precompiled headers. The compiler reads the same Qt, standard library and GoogleTest
+# headers again for every file, so three headers are built once and every
 # library and test reuses the widest one whose Qt modules it also uses (GCC takes a precompiled
 # header only when every macro it was built with, such as QT_WIDGETS_LIB, is defined the same way;
 # extra definitions do no harm). A file that cannot use one falls back to reading the headers, so
-# nothing changes in behaviour, only in time. Off until its effect on a cold two-core build has been
-# measured: -DZQ_PCH=ON turns it on.
+# nothing changes in behaviour, only in time. Off by default: on a cold two-core build they saved
+# 4 % (52 to 50 minutes; compiling our own code, not reading shared headers, is most of it), too little
+# to give every build a second way to break. -DZQ_PCH=ON turns them on.
 option(ZQ_PCH "Build with shared precompiled headers" OFF)
 
 # -pthread defines _REENTRANT, and a precompiled header is used only where every such macro agrees;
