@@ -30,8 +30,9 @@ const QList<QList<OnboardingReviewPopover::Run>>& OnboardingReviewPopover::sampl
       {{RunKind::Plain, QStringLiteral("The")},
        {RunKind::Removed, QStringLiteral("defendent's wrong doings")},
        {RunKind::Inserted, QStringLiteral("Defendant\u2019s conduct")},
-       {RunKind::Plain, QStringLiteral("is barred")}},
-      {{RunKind::Plain, QStringLiteral("by the")},
+       {RunKind::Plain, QStringLiteral("is")}},
+      // "barred" starts the second line: at the popover's fixed width the first line has no room for it.
+      {{RunKind::Plain, QStringLiteral("barred by the")},
        {RunKind::Removed, QStringLiteral("Statue")},
        {RunKind::Inserted, QStringLiteral("Statute")},
        {RunKind::Plain, QStringLiteral("of Limitations.")}},

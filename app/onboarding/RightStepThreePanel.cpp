@@ -233,6 +233,9 @@ void RightStepThreePanel::rebuild() {
   back_->setEnabled(activeStageIndex_ > 0 && activeStageIndex_ <= kApplyStage);
   no_->setText(activeStageIndex_ == 0 ? QStringLiteral("No, Show Me") : QStringLiteral("No, Message Support"));
   no_->updateGeometry();
+  // Laid out now, not on the next loop turn: the longer title would otherwise be drawn elided at the
+  // shorter one's width until then.
+  if (QLayout* row = no_->parentWidget()->layout()) row->activate();
   no_->setEnabled(activeStageIndex_ <= kApplyStage);
   yes_->setEnabled(activeStageIndex_ <= kApplyStage);
   yes_->setButtonStyle(activeStageIndex_ < kLastStage ? prominent() : StyledButton::Style(SubtleButtonStyle{}));
