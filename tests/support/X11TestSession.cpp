@@ -1,11 +1,16 @@
 #include "tests/support/X11TestSession.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QProcess>
-#include <QTimer>
+#include <QThread>
 
 namespace zq::testsupport {
+
+namespace {
+// How often settle() serves the event loop.
+constexpr int kSettleSliceMs = 10;
+}  // namespace
 
 QString xdotoolOutput(const QStringList& arguments) {
   QProcess process;
@@ -40,11 +45,11 @@ void clickAt(QPoint point) {
 }
 
 void settle(std::chrono::milliseconds time) {
-  // An event loop that waits for the server's events (and Qt's own timers) until the time is up,
-  // rather than polling them in slices.
-  QEventLoop loop;
-  QTimer::singleShot(time, &loop, &QEventLoop::quit);
-  loop.exec();
+  QDeadlineTimer deadline(time);
+  while (!deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, kSettleSliceMs);
+    QThread::msleep(1);
+  }
 }
 
 }  // namespace zq::testsupport
