@@ -34,6 +34,8 @@ constexpr auto kStopTimeout = 3s;
 constexpr zq::platform::X11SelectionReader::Limits kReadLimits{1000ms, 2000ms, 64 * 1024};
 
 const char kCompletedLine[] = "[ZQ-Mac] App initialization completed";
+// A person who has seen onboarding gets the activity window at launch, in front.
+const char kLaunchWindowActiveLine[] = "[ZQ-Mac] App became active";
 const QString kFirstLine = QStringLiteral("first line of the note");
 const QString kDocument = kFirstLine + QStringLiteral("\nsecond line\n");
 
@@ -112,7 +114,9 @@ class SelectionBesideZenquill : public ::testing::TestWithParam<Editor> {
     ASSERT_TRUE(waitUntil(
         [this] {
           output_ += zenquill_.readAll();
-          return output_.contains(kCompletedLine) || zenquill_.state() != QProcess::Running;
+          // The editor is put in front after the launch window, as the person would.
+          return (output_.contains(kCompletedLine) && output_.contains(kLaunchWindowActiveLine)) ||
+                 zenquill_.state() != QProcess::Running;
         },
         kStartupTimeout))
         << output_.toStdString();
