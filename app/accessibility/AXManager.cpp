@@ -26,6 +26,15 @@ std::optional<ax::Range> AXManager::selectedRange(const ax::ElementRef& element)
   return element->copyAttributeValue(Attribute::SelectedTextRange).range();
 }
 
+SelectionSnapshot AXManager::selectionSnapshot(const ax::ElementRef& element) {
+  SelectionSnapshot snapshot;
+  if (!element) return snapshot;
+  snapshot.selectedRange = selectedRange(element);
+  if (const auto caret = element->copyAttributeValue(Attribute::CaretOffset).as<double>(); caret && *caret >= 0)
+    snapshot.caret = static_cast<int64_t>(*caret);
+  return snapshot;
+}
+
 QCoro::Task<std::optional<ax::Range>> AXManager::selectedRangeWithRetry(platform::Scheduler& scheduler,
                                                                         ax::ElementRef element, int maxAttempts,
                                                                         QList<unsigned> delaysMs) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/accessibility/SelectionSnapshot.h"
 #include "platform/ax/Element.h"
 
 namespace zq::ax {
@@ -40,6 +41,8 @@ class AXManager {
                                                                       QList<unsigned> delaysMs);
   // "AXBoundsForRange" for the range, in the top-left screen space.
   static std::optional<ax::Rect> boundsForRange(ax::Range range, const ax::ElementRef& element);
+  // "AXSelectedTextRange" and "AXCaretOffset" as the element answers them; nothing for no element.
+  static SelectionSnapshot selectionSnapshot(const ax::ElementRef& element);
   // "AXSelectedText": any string counts, the empty one included; nothing for a password field.
   static std::optional<QString> selectedText(const ax::ElementRef& element);
   // A role among editableTextRoles, else a settable "AXValue", else a settable "AXSelectedText".

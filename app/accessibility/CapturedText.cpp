@@ -2,8 +2,8 @@
 
 namespace zq {
 
-CapturedText CapturedText::selectionOnly(const QString& text) {
-  return CapturedText{text, text, text, ax::Range{0, text.size()}};
+CapturedText CapturedText::selectionOnly(const QString& text, Origin origin) {
+  return CapturedText{text, text, text, ax::Range{0, text.size()}, false, origin};
 }
 
 }  // namespace zq

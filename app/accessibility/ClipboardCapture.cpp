@@ -114,7 +114,7 @@ std::optional<CapturedText> ClipboardCapture::readFrontmostPrimary() {
     return std::nullopt;
   }
   logLine(QStringLiteral("[ZQ-Mac][Capture] stage=primary-read len=%1").arg(graphemeCount(*text)));
-  return CapturedText::selectionOnly(*text);
+  return CapturedText::selectionOnly(*text, CapturedText::Origin::hostSelection);
 }
 
 std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusChecked) {
@@ -165,7 +165,7 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   const qsizetype length = graphemeCount(*copied);
   logLine(QStringLiteral("[ZQ-Mac][Clipboard] %1 chars").arg(length));
   logLine(QStringLiteral("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=%1").arg(length));
-  return CapturedText::selectionOnly(*copied);
+  return CapturedText::selectionOnly(*copied, CapturedText::Origin::hostSelection);
 }
 
 std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context,
@@ -223,7 +223,7 @@ std::optional<CapturedText> ClipboardCapture::readExistingClipboard() {
   const std::optional<QString> text = pasteboard_.string();
   if (!text || text->isEmpty()) return std::nullopt;
   logLine(QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(graphemeCount(*text)));
-  return CapturedText::selectionOnly(*text);
+  return CapturedText::selectionOnly(*text, CapturedText::Origin::clipboard);
 }
 
 }  // namespace zq

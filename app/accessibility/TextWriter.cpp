@@ -130,7 +130,7 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
     printLine(kReplace + QStringLiteral(" No valid focused AXUIElement"));
     guard_.logApply(m, QStringLiteral("no-focused-element"), false);
     printLine(kReplace + QStringLiteral(" Falling back to paste (smart)"));
-    const PasteOutcome pasted = pasteSmartOutcome(text, 0, true);
+    const PasteOutcome pasted = pasteSmartOutcome(text, std::nullopt, true);
     printLine(kReplace + QStringLiteral(" Fallback paste: ") +
               (pasted.written ? QStringLiteral("success") : QStringLiteral("failed")));
     guard_.logApply(m, QStringLiteral("fallback-pasteSmart"), pasted.written);
@@ -146,6 +146,8 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
   const std::optional<ax::Range> range = AXManager::selectedRange(element);
   const int64_t location = range ? range->location : 0;
   const bool keyboardOnly = !range;
+  // The fallback paste knows where its text begins only from the element's own range.
+  const std::optional<int64_t> pasteAt = range ? std::optional<int64_t>(range->location) : std::nullopt;
   const std::optional<QString> before = service.valueString(element);
   const std::optional<QString> selectedBefore = before ? AXManager::selectedText(element) : std::nullopt;
 
@@ -156,7 +158,7 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
     printLine(kReplace + QStringLiteral(" kAXSelectedTextAttribute failed: %1").arg(ax::code(error)));
     guard_.logApply(m, QStringLiteral("ax-set"), false, QStringLiteral("code=%1").arg(ax::code(error)));
     printLine(kReplace + QStringLiteral(" Falling back to paste (smart) with AX restore attempt"));
-    return finish(fallbackPaste(text, location, keyboardOnly, element, context,
+    return finish(fallbackPaste(text, pasteAt, keyboardOnly, element, context,
                                 QStringLiteral("fallback-pasteSmart-with-restore"),
                                 QStringLiteral("ax-failure-fallback-highlight")));
   }
@@ -195,7 +197,7 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
       // The paste goes over the original selection.
       if (range) element->setAttributeValue(Attribute::SelectedTextRange, *range);
       printLine(kReplace + QStringLiteral(" Falling back to paste after false positive"));
-      return finish(fallbackPaste(text, location, keyboardOnly, element, context, QStringLiteral("fallback-pasteSmart"),
+      return finish(fallbackPaste(text, pasteAt, keyboardOnly, element, context, QStringLiteral("fallback-pasteSmart"),
                                   QStringLiteral("fallback-highlight")));
     }
   }
@@ -221,7 +223,7 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
   }
   if (!verified) {
     printLine(kReplace + QStringLiteral(" Falling back to paste after false positive"));
-    return finish(fallbackPaste(text, location, keyboardOnly, element, context, QStringLiteral("fallback-pasteSmart"),
+    return finish(fallbackPaste(text, pasteAt, keyboardOnly, element, context, QStringLiteral("fallback-pasteSmart"),
                                 QStringLiteral("fallback-highlight")));
   }
   if (!outcome.restored) guard_.reselectWrittenText(text, context, m);
@@ -230,9 +232,9 @@ bool TextWriter::replaceSelectedText(const QString& text, ApplyRestorationContex
   return finish(true);
 }
 
-bool TextWriter::fallbackPaste(const QString& text, int64_t location, bool keyboardOnly, const ax::ElementRef& element,
-                               const ApplyRestorationContextRef& context, const QString& pasteStage,
-                               const QString& highlightStage) {
+bool TextWriter::fallbackPaste(const QString& text, std::optional<int64_t> location, bool keyboardOnly,
+                               const ax::ElementRef& element, const ApplyRestorationContextRef& context,
+                               const QString& pasteStage, const QString& highlightStage) {
   const QString m = QStringLiteral("replaceSelectedText");
   const PasteOutcome pasted = pasteSmartOutcome(text, location, keyboardOnly);
   printLine(kReplace + QStringLiteral(" Fallback paste: ") +
@@ -243,7 +245,7 @@ bool TextWriter::fallbackPaste(const QString& text, int64_t location, bool keybo
   // The paste path has re-selected the text: by range that is safe to repeat, by keyboard it is
   // not (the presses would reach over the person's text before it).
   WriteGuard::RestoreOutcome outcome;
-  if (!keyboardOnly) outcome = guard_.restoreSelection(text, location, false, element, context, m);
+  if (!keyboardOnly && location) outcome = guard_.restoreSelection(text, *location, false, element, context, m);
   guard_.highlightWrittenText(context, m, highlightStage, element, outcome.range, !outcome.range.has_value());
   return true;
 }
@@ -257,7 +259,8 @@ bool TextWriter::pasteSmart(const QString& text, int64_t location, bool keyboard
   return pasteSmartOutcome(text, location, keyboardRestore).written;
 }
 
-TextWriter::PasteOutcome TextWriter::pasteSmartOutcome(const QString& text, int64_t location, bool keyboardRestore) {
+TextWriter::PasteOutcome TextWriter::pasteSmartOutcome(const QString& text, std::optional<int64_t> location,
+                                                       bool keyboardRestore) {
   const QString m = QStringLiteral("pasteSmart");
   guard_.logApply(m, QStringLiteral("start"), std::nullopt, QStringLiteral("mode=plain ") + lenDetail(text));
   guard_.logApply(m, QStringLiteral("auto-plain"), true);
@@ -322,11 +325,12 @@ bool TextWriter::insertByPlainPaste(const QString& text) {
   return ok;
 }
 
-bool TextWriter::insertByDeleteThenPaste(const QString& text, int64_t location, bool keyboardRestore) {
+bool TextWriter::insertByDeleteThenPaste(const QString& text, std::optional<int64_t> location, bool keyboardRestore) {
   return deleteThenPaste(text, location, keyboardRestore).written;
 }
 
-TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_t location, bool keyboardRestore) {
+TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, std::optional<int64_t> location,
+                                                     bool keyboardRestore) {
   const KeyboardInput::Session session(guard_.keyboard(), this);
   if (!session.held()) {
     logKeyboardBusy();
@@ -375,16 +379,18 @@ TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_
   Verification verification = Verification::notVerified;
   std::optional<ax::Range> highlightRange;
   if (!terminal) {
+    // Without a known start the written text is taken back from the caret by keyboard: an offset
+    // would select (and the typing below replace) text of the person's elsewhere in the field.
+    const bool byKeyboard = keyboardRestore || !location;
     const std::optional<int64_t> written =
-        keyboardRestore
-            ? std::nullopt
-            : pastedLength(valueBefore, replaced ? replaced->length : 0,
-                           valueBefore ? guard_.service().valueString(target) : std::nullopt, location, text);
+        byKeyboard ? std::nullopt
+                   : pastedLength(valueBefore, replaced ? replaced->length : 0,
+                                  valueBefore ? guard_.service().valueString(target) : std::nullopt, *location, text);
     const WriteGuard::RestoreOutcome restored =
-        guard_.restoreSelection(text, location, keyboardRestore, nullptr, context, m, written);
+        guard_.restoreSelection(text, location.value_or(0), byKeyboard, nullptr, context, m, written);
     if (restored.restored)
       logLine(QStringLiteral("[ZQ-Mac][Insert] Restored selection strategy=") +
-              (keyboardRestore ? QStringLiteral("keyboard") : QStringLiteral("ax")));
+              (byKeyboard ? QStringLiteral("keyboard") : QStringLiteral("ax")));
     verification = guard_.verifyByCopy(text, context, m, kVerifyTimeout);
     highlightRange = restored.range;
     if (verification == Verification::notVerified) {
@@ -396,13 +402,15 @@ TextWriter::PasteOutcome TextWriter::deleteThenPaste(const QString& text, int64_
         keyboard.pressBackspace();
       } else {
         // Other text is selected: the paste never arrived. The caret goes where it should have
-        // landed, and the person's text stays.
-        const bool placed = element && element->setAttributeValue(Attribute::SelectedTextRange,
-                                                                  ax::Range{location, 0}) == ax::Error::Success;
+        // landed (or, with no known place, to the end of that selection), and the person's text
+        // stays.
+        const bool placed =
+            location && element &&
+            element->setAttributeValue(Attribute::SelectedTextRange, ax::Range{*location, 0}) == ax::Error::Success;
         if (!placed && !selected->isEmpty()) keyboard.postKey(Key::RightArrow, 0);
       }
       keyboard.typeText(text);
-      highlightRange = keyboardRestore ? std::nullopt : std::optional<ax::Range>(ax::Range{location, text.size()});
+      highlightRange = byKeyboard ? std::nullopt : std::optional<ax::Range>(ax::Range{*location, text.size()});
     }
     if (verification != Verification::refused)
       guard_.highlightWrittenText(context, m, QStringLiteral("highlight"), nullptr, highlightRange,

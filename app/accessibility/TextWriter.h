@@ -54,7 +54,10 @@ class TextWriter {
   // --- Paste ---
   bool pasteClipboardText(const QString& text);
   bool insertByPlainPaste(const QString& text);
-  bool insertByDeleteThenPaste(const QString& text, int64_t location, bool keyboardRestore);
+  // location: where the pasted text begins (UTF-16), known only from a range read from the
+  // element's selection. Without it the paste goes over the host's selection and nothing is
+  // selected by offset: the written text is re-selected by keyboard.
+  bool insertByDeleteThenPaste(const QString& text, std::optional<int64_t> location, bool keyboardRestore);
 
   // --- Typing ---
   bool insertByTyping(const QString& text);
@@ -76,15 +79,15 @@ class TextWriter {
     // The guard stopped a follow-up step: the person moved on, and nothing more may be sent.
     bool refused = false;
   };
-  PasteOutcome deleteThenPaste(const QString& text, int64_t location, bool keyboardRestore);
-  PasteOutcome pasteSmartOutcome(const QString& text, int64_t location, bool keyboardRestore);
+  PasteOutcome deleteThenPaste(const QString& text, std::optional<int64_t> location, bool keyboardRestore);
+  PasteOutcome pasteSmartOutcome(const QString& text, std::optional<int64_t> location, bool keyboardRestore);
   // Clipboard (and PRIMARY for terminals that paste it) hold the text; answers whether it took.
   bool putOnClipboard(const QString& text);
   // The fallback paste of the selected-text write after its accessibility write failed or was
   // not seen (paths B and C).
-  bool fallbackPaste(const QString& text, int64_t location, bool keyboardOnly, const ax::ElementRef& element,
-                     const ApplyRestorationContextRef& context, const QString& pasteStage,
-                     const QString& highlightStage);
+  bool fallbackPaste(const QString& text, std::optional<int64_t> location, bool keyboardOnly,
+                     const ax::ElementRef& element, const ApplyRestorationContextRef& context,
+                     const QString& pasteStage, const QString& highlightStage);
   enum class SpliceKind { currentSelection, capturedRange };
   bool splice(SpliceKind kind, std::optional<ax::Range> givenRange, const QString& text,
               const ApplyRestorationContextRef& context, const std::optional<QString>& expectedSelection);

@@ -1,5 +1,8 @@
 #include "app/rewrite/RewriteController.h"
 
+#include <iterator>
+
+#include "app/accessibility/AXManager.h"
 #include "app/preferences/BundleIDConfigurationService.h"
 #include "app/rewrite/OverlayEngine.h"
 #include "app/rewrite/UndoManagerService.h"
@@ -56,10 +59,37 @@ bool RewriteController::hasShared() { return sharedController != nullptr; }
 void RewriteController::setShared(RewriteController* controller) { sharedController = controller; }
 
 QString RewriteController::targetNotFrontMessage(const QString& applicationName) {
-  return QStringLiteral(
-             "Zenquill didn\u2019t write the rewrite because %1 isn\u2019t in front any more. Your text is "
-             "unchanged; copy the rewrite or apply again from %1.")
-      .arg(applicationName);
+  return refusalMessage(QStringLiteral("targetNotFront"), applicationName);
+}
+
+QString RewriteController::refusalMessage(const QString& reason, const QString& applicationName) {
+  // The status line shows two lines at most: each message says what happened and what to do in
+  // that room, with some to spare for the application's name (%1).
+  struct Message {
+    const char* reason;
+    const char* text;
+  };
+  static constexpr Message kMessages[] = {
+      {"focusChanged",
+       "Zenquill didn\u2019t write the rewrite: another field of %1 has the focus. Click back into your text and "
+       "apply again."},
+      {"windowChanged",
+       "Zenquill didn\u2019t write the rewrite: another window of %1 is in front. Go back to your text and apply "
+       "again."},
+      {"selectionChanged",
+       "Zenquill didn\u2019t write the rewrite: your text or its selection in %1 changed meanwhile. Select it again "
+       "and polish."},
+      {"caretMoved",
+       "Zenquill didn\u2019t write the rewrite: the caret in %1 moved meanwhile. Put it back and use the clipboard "
+       "again."},
+      {"targetNotFront",
+       "Zenquill didn\u2019t write the rewrite: %1 isn\u2019t in front any more. Copy it, or apply again from %1."},
+  };
+  const Message* chosen = &kMessages[std::size(kMessages) - 1];
+  for (const Message& message : kMessages) {
+    if (reason == QLatin1String(message.reason)) chosen = &message;
+  }
+  return QString::fromUtf8(chosen->text).arg(applicationName);
 }
 
 // ---- Helpers ----
@@ -150,6 +180,9 @@ int RewriteController::nextOverlaySequence(int requestId) {
 }
 
 void RewriteController::recordHostUsage(const QString& hostKey) {
+  // Without an application in front there is no one to count the use for; a record under the
+  // empty key would show as a nameless row in the strategy table.
+  if (hostKey.isEmpty()) return;
   const std::optional<platform::RunningApplication> front = frontmost();
   services_.recordBundleUsage(hostKey, front ? nonEmpty(front->localizedName) : std::nullopt);
 }
@@ -407,8 +440,11 @@ void RewriteController::captureAndRequest(QPointer<RewriteController> self, bool
   const QString captureSource = useExistingClipboard ? QStringLiteral("existing-clipboard") : QStringLiteral("primary");
   // The application the text comes from is the only one the rewrite may be written into.
   std::optional<RewriteTarget> target;
-  if (frontAgain)
-    target = RewriteTarget{*frontAgain, c.services_.focusedElement(), c.services_.workspace->activeWindow()};
+  if (frontAgain) {
+    const ax::ElementRef element = c.services_.focusedElement();
+    target = RewriteTarget{*frontAgain, element, c.services_.workspace->activeWindow(),
+                           AXManager::selectionSnapshot(element)};
+  }
   const std::optional<CapturedText> captured = c.capture(strategy, useExistingClipboard);
   if (!self) return;
 

@@ -86,6 +86,10 @@ class RewriteController : public QObject {
 
   // The message shown when a rewrite was not written because its application left the front.
   static QString targetNotFrontMessage(const QString& applicationName);
+  // The message shown for an apply refused for a reason of the log ("targetNotFront",
+  // "windowChanged", "focusChanged", "selectionChanged", or "caretMoved" for a selection change
+  // after a clipboard read): what happened and what to do.
+  static QString refusalMessage(const QString& reason, const QString& applicationName);
 
   // State, for the shell and tests.
   bool isRewriteInProgress() const { return isRewriteInProgress_; }
@@ -107,6 +111,11 @@ class RewriteController : public QObject {
   };
   using RequestRef = std::shared_ptr<const Request>;
   enum class ApplyOutcome { written, failed, refused };
+  struct ApplyResult {
+    ApplyOutcome outcome = ApplyOutcome::failed;
+    // Why a refused apply wrote nothing, as refusalMessage takes it.
+    QString refusal;
+  };
 
   // --- Refocus ---
   // Brings the target forward, verifies it, waits for a focused element, then runs the
@@ -157,7 +166,7 @@ class RewriteController : public QObject {
   void presentSuggestionsWindow(const QList<Suggestion>& suggestions, const RequestRef& request);
   void refreshStatus(const RequestRef& request, bool retryable, bool isOfflineFailure);
   void presentRefreshLoadingOverlay(const RequestRef& request);
-  void presentRefusal(const RequestRef& request, const Suggestion& suggestion);
+  void presentRefusal(const RequestRef& request, const Suggestion& suggestion, const QString& reason);
 
   // --- Review ---
   void presentReviewOverlay(const RequestRef& request, const Suggestion& suggestion,
@@ -176,12 +185,15 @@ class RewriteController : public QObject {
   // Why the first write may not go out now: the captured application, window or element no
   // longer has the focus, or the captured selection is gone. Nothing when it may.
   std::optional<QString> writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured);
-  // The first write goes over the current selection: it must be the captured text, else the
-  // captured range is selected again when it still holds that text. Nothing when it may go.
-  static std::optional<QString> selectionRefusal(const ax::ElementRef& element, const CapturedText& captured);
+  // The first write goes where the text was taken, by how it was taken: over the captured
+  // selection, or over the host's selection (or at its caret) left as it was at the capture.
+  static std::optional<QString> selectionRefusal(const RewriteTarget& target, const CapturedText& captured);
+  // A capture read from the element's selection: the selection must still be the captured text,
+  // else the captured range is selected again when it still holds that text.
+  static std::optional<QString> capturedRangeRefusal(const ax::ElementRef& element, const CapturedText& captured);
   // The write into the captured application, refused while another application is in front.
-  ApplyOutcome applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
-                                     const QStringList& writingTraits, bool isLiked);
+  ApplyResult applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
+                                    const QStringList& writingTraits, bool isLiked);
   bool applyRewrite(const QString& text, const CapturedText& captured, const QString& captureSource,
                     const QString& entryPoint, const QStringList& writingTraits, bool isLiked);
   bool applyConfiguredRoute(WriteStrategy strategy, const QString& text, const CapturedText& captured,

@@ -35,6 +35,15 @@ QString strategyLabel(WriteStrategy strategy) {
   return QString();
 }
 
+// Where the pasted text begins, for the delete-then-paste's re-selection and its typing
+// fallback: only a range read from the element's selection says so. Without one the paste goes
+// over the host's own selection, and nothing is selected by offset (a clipboard capture's
+// (0, length) is the start of the field, not the place of the text).
+std::optional<int64_t> selectionStart(const CapturedText& captured) {
+  if (!captured.rangeIsSelection) return std::nullopt;
+  return captured.range.location;
+}
+
 }  // namespace
 
 static_assert(RewriteController::kApplyClipboardTail > TextWriter::kClipboardRestoreDelay);
@@ -48,8 +57,31 @@ void RewriteController::endApplyAfterClipboardRestore() {
   });
 }
 
-std::optional<QString> RewriteController::selectionRefusal(const ax::ElementRef& element,
-                                                           const CapturedText& captured) {
+std::optional<QString> RewriteController::selectionRefusal(const RewriteTarget& target, const CapturedText& captured) {
+  if (captured.origin == CapturedText::Origin::accessibility) return capturedRangeRefusal(target.element, captured);
+  // A copy (or the clipboard) says nothing of where its text sits in the element: the element's
+  // selection was not trusted, or there was none. The element's own numbers, whatever they are
+  // worth, still tell whether the person moved: unchanged, the host's selection (or caret) is the
+  // one the text was taken from, and the route's paste or splice lands there.
+  const SelectionSnapshot now = AXManager::selectionSnapshot(target.element);
+  const SelectionSnapshot& then = target.selectionAtCapture;
+  const QString origin = captured.origin == CapturedText::Origin::clipboard ? QStringLiteral("clipboard")
+                                                                            : QStringLiteral("hostSelection");
+  // An element that reports neither leaves nothing to compare: its focus was checked.
+  if (!now.isReported() || !then.isReported()) {
+    logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=") + origin +
+            QStringLiteral(" selection=unreported"));
+    return std::nullopt;
+  }
+  const bool unchanged = now == then;
+  logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=") + origin + QStringLiteral(" selection=") +
+          (unchanged ? QStringLiteral("unchanged") : QStringLiteral("changed")));
+  if (!unchanged) return QStringLiteral("selectionChanged");
+  return std::nullopt;
+}
+
+std::optional<QString> RewriteController::capturedRangeRefusal(const ax::ElementRef& element,
+                                                               const CapturedText& captured) {
   const std::optional<QString> selected = AXManager::selectedText(element);
   const std::optional<QString> value = element->copyAttributeValue(ax::Attribute::Value).string();
   // An element that tells nothing of its text leaves nothing to compare: its focus was checked.
@@ -82,25 +114,28 @@ std::optional<QString> RewriteController::writePlaceRefusal(const RewriteTarget&
   if (!front || front->processIdentifier != target.pid()) return QStringLiteral("targetNotFront");
   if (target.element) {
     if (!ax::platformEqual(services_.focusedElement(), target.element)) return QStringLiteral("focusChanged");
-    return selectionRefusal(target.element, captured);
+    return selectionRefusal(target, captured);
   }
   if (target.window && services_.workspace->activeWindow() != target.window) return QStringLiteral("windowChanged");
   return std::nullopt;
 }
 
-RewriteController::ApplyOutcome RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,
-                                                                         const QString& entryPoint,
-                                                                         const QStringList& writingTraits,
-                                                                         bool isLiked) {
+RewriteController::ApplyResult RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,
+                                                                        const QString& entryPoint,
+                                                                        const QStringList& writingTraits,
+                                                                        bool isLiked) {
   if (request->target && request->target->pid() > 0) {
     if (const std::optional<QString> reason = writePlaceRefusal(*request->target, request->captured)) {
       logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-refused reason=") + *reason);
-      return ApplyOutcome::refused;
+      // Text taken from the clipboard had no selection to take again: what moved is the caret.
+      const bool caretMoved =
+          *reason == QLatin1String("selectionChanged") && request->captured.origin == CapturedText::Origin::clipboard;
+      return {ApplyOutcome::refused, caretMoved ? QStringLiteral("caretMoved") : *reason};
     }
   }
-  return applyRewrite(text, request->captured, request->captureSource, entryPoint, writingTraits, isLiked)
-             ? ApplyOutcome::written
-             : ApplyOutcome::failed;
+  const bool written =
+      applyRewrite(text, request->captured, request->captureSource, entryPoint, writingTraits, isLiked);
+  return {written ? ApplyOutcome::written : ApplyOutcome::failed, QString()};
 }
 
 bool RewriteController::applyRewrite(const QString& text, const CapturedText& captured, const QString& captureSource,
@@ -170,7 +205,7 @@ bool RewriteController::applyConfiguredRoute(WriteStrategy strategy, const QStri
       ok = services_.insertByPlainPaste(text);
       break;
     case WriteStrategy::deleteThenPaste:
-      ok = services_.insertByDeleteThenPaste(text, captured.range.location);
+      ok = services_.insertByDeleteThenPaste(text, selectionStart(captured));
       break;
     case WriteStrategy::typeCharacters:
       ok = services_.insertByTyping(text);
@@ -201,7 +236,7 @@ bool RewriteController::applyHostRoute(const QString& text, const CapturedText& 
       return true;
     }
     logLine(prefix + QStringLiteral("route=nativeText stage=fallback-deleteThenPaste"));
-    const bool ok = services_.insertByDeleteThenPaste(text, captured.range.location);
+    const bool ok = services_.insertByDeleteThenPaste(text, selectionStart(captured));
     logLine(prefix + QStringLiteral("route=nativeText stage=fallback-deleteThenPaste success=") + bit(ok));
     return ok;
   }

@@ -137,10 +137,10 @@ void RewriteController::handleSuggestions(SuggestionFetchResult result, const Re
     if (autoReplace && !forceReview) {
       logLine(p + QStringLiteral(" entry=auto stage=autoApply autoReplace=1"));
       beginApply();
-      const ApplyOutcome outcome =
+      const ApplyResult applied =
           applyToCapturedTarget(request, suggestion.text, QStringLiteral("auto"), suggestion.traitIDs, false);
       endApplyAfterClipboardRestore();
-      if (outcome == ApplyOutcome::refused) presentRefusal(request, suggestion);
+      if (applied.outcome == ApplyOutcome::refused) presentRefusal(request, suggestion, applied.refusal);
     } else {
       logLine(p + QStringLiteral(" entry=auto stage=presentReview autoReplace=") + bit(autoReplace) +
               QStringLiteral(" forceReview=") + bit(forceReview));
@@ -283,16 +283,16 @@ void RewriteController::diffOverlayApply(QPointer<RewriteController> self, Reque
       });
       return;
     }
-    const ApplyOutcome outcome =
+    const ApplyResult applied =
         self->applyToCapturedTarget(request, finalText, QStringLiteral("auto"), writingTraits, liked);
     self->endApplyAfterClipboardRestore();
-    const bool success = outcome == ApplyOutcome::written;
+    const bool success = applied.outcome == ApplyOutcome::written;
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=auto diffOverlay=apply success=") + bit(success));
-    if (outcome == ApplyOutcome::refused) {
+    if (applied.outcome == ApplyOutcome::refused) {
       // The open window says why nothing was written and keeps the person's edits for a copy.
       DiffOverlayViewModel* model = self->services_.overlay->diffViewModel();
       if (model && model->requestId() == request->id) {
-        model->setStatusMessage(targetNotFrontMessage(request->target->displayName()));
+        model->setStatusMessage(refusalMessage(applied.refusal, request->target->displayName()));
       }
     }
     scheduler->async([completion, success]() {
@@ -339,18 +339,18 @@ void RewriteController::suggestionsWindowSelection(QPointer<RewriteController> s
     logLine(prefix(request->captureSource) + QStringLiteral(" entry=suggestionsWindow stage=selection"));
     ensureTargetFrontmost(self, request->target, [self, request, suggestion]() {
       if (!self) return;
-      const ApplyOutcome outcome =
+      const ApplyResult applied =
           self->applyToCapturedTarget(request, suggestion.text, QStringLiteral("window"), suggestion.traitIDs, false);
       self->endApplyAfterClipboardRestore();
-      if (outcome == ApplyOutcome::refused) self->presentRefusal(request, suggestion);
+      if (applied.outcome == ApplyOutcome::refused) self->presentRefusal(request, suggestion, applied.refusal);
     });
   });
 }
 
-void RewriteController::presentRefusal(const RequestRef& request, const Suggestion& suggestion) {
-  // Not written: the review window opens with the rewrite, to copy it or apply it again from the
-  // right application.
-  const QString message = targetNotFrontMessage(request->target->displayName());
+void RewriteController::presentRefusal(const RequestRef& request, const Suggestion& suggestion, const QString& reason) {
+  // Not written: the review window opens with the rewrite and why, to copy it or apply it again
+  // from the right place.
+  const QString message = refusalMessage(reason, request->target->displayName());
   queue([this, request, suggestion, message]() {
     presentReviewOverlay(request, suggestion, std::make_shared<bool>(false), message);
   });

@@ -48,7 +48,7 @@ RewriteControllerServices sharedRewriteControllerServices(RewriteControllerServi
     return TextWriter::shared().insertByAXSmart(text, captured);
   };
   s.insertByPlainPaste = [](const QString& text) { return TextWriter::shared().insertByPlainPaste(text); };
-  s.insertByDeleteThenPaste = [](const QString& text, int64_t location) {
+  s.insertByDeleteThenPaste = [](const QString& text, std::optional<int64_t> location) {
     return TextWriter::shared().insertByDeleteThenPaste(text, location, false);
   };
   s.insertByTyping = [](const QString& text) { return TextWriter::shared().insertByTyping(text); };

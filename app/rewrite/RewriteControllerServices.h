@@ -82,7 +82,8 @@ struct RewriteControllerServices {
   std::function<bool(const QString& text)> replaceSelectedText;
   std::function<bool(const QString& text, const CapturedText& captured)> insertByAXSmart;
   std::function<bool(const QString& text)> insertByPlainPaste;
-  std::function<bool(const QString& text, int64_t location)> insertByDeleteThenPaste;
+  // location: where the pasted text begins, when the capture's range says so.
+  std::function<bool(const QString& text, std::optional<int64_t> location)> insertByDeleteThenPaste;
   std::function<bool(const QString& text)> insertByTyping;
 
   // Per-application configuration and writing preferences.

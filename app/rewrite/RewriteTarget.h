@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/accessibility/SelectionSnapshot.h"
 #include "platform/ax/Element.h"
 #include "platform/x11/RunningApplication.h"
 
@@ -16,6 +17,8 @@ struct RewriteTarget {
   ax::ElementRef element;
   // The focused window at the capture; nothing when the desktop could not tell.
   std::optional<quint64> window;
+  // The element's own selection and caret at the capture, whatever the capture made of them.
+  SelectionSnapshot selectionAtCapture;
 
   qint64 pid() const { return application.processIdentifier; }
   // The name people see; the identifier when the application has no name.

@@ -1,5 +1,7 @@
 #include "platform/testing/FakeAxElement.h"
 
+#include <algorithm>
+
 #include "platform/ax/Attribute.h"
 #include "platform/ax/TextOffsets.h"
 #include "platform/ax/TextSplice.h"
@@ -179,8 +181,11 @@ Result FakeAxElement::copyAttributeValue(const QString& attribute) {
     if (auto reported = toolkitTextAttribute(attribute)) return *reported;
     if (attribute == Attribute::Value) return Result{Error::Success, state_->text};
     if (attribute == Attribute::NumberOfCharacters) return Result{Error::Success, double(state_->text.size())};
-    if (attribute == Attribute::SelectedText) return Result{Error::Success, selectedText()};
-    if (attribute == Attribute::SelectedTextRange) return Result{Error::Success, state_->selection};
+    if (attribute == Attribute::SelectedText) {
+      const Range reported = reportedSelection();
+      return Result{Error::Success, state_->text.mid(reported.location, reported.length)};
+    }
+    if (attribute == Attribute::SelectedTextRange) return Result{Error::Success, reportedSelection()};
     if (attribute == Attribute::CaretOffset)
       return Result{Error::Success, double(state_->selection.location + state_->selection.length)};
   }
@@ -216,6 +221,12 @@ Error FakeAxElement::replace(int64_t location, int64_t length, QString text) {
   state_->text.replace(location, length, text);
   state_->selection = state_->selectsWrittenText ? Range{location, text.size()} : Range{location + text.size(), 0};
   return Error::Success;
+}
+
+Range FakeAxElement::reportedSelection() const {
+  const int64_t size = state_->text.size();
+  const int64_t location = std::clamp<int64_t>(state_->selection.location + state_->reportedShift, 0, size);
+  return Range{location, std::min<int64_t>(state_->selection.length, size - location)};
 }
 
 QString FakeAxElement::copySelection() const {

@@ -65,6 +65,10 @@ class FakeAxElement final : public ax::Element {
   void setExposesRange(bool on) { state_->exposesRange = on; }
   void setExposesSelectedText(bool on) { state_->exposesSelectedText = on; }
   void setExposesStringForRange(bool on) { state_->exposesStringForRange = on; }
+  // Reports the selection (its range and text) this many units later than it is, the caret where
+  // it is: a host whose selection offsets go wrong while its caret stays right. Keys, pastes and
+  // copies still act on the real selection.
+  void setReportedSelectionShift(int64_t units) { state_->reportedShift = units; }
   // Accessibility writes answer success but change nothing.
   void setIgnoresWrites(bool on) { state_->ignoresWrites = on; }
   bool ignoresWrites() const { return state_->ignoresWrites; }
@@ -116,6 +120,7 @@ class FakeAxElement final : public ax::Element {
     bool exposesRange = true;
     bool exposesSelectedText = true;
     bool exposesStringForRange = true;
+    int64_t reportedShift = 0;
     bool ignoresWrites = false;
     bool ignoresInput = false;
     bool storesLineBreaksAsLF = false;
@@ -143,6 +148,7 @@ class FakeAxElement final : public ax::Element {
   ax::Error replace(int64_t location, int64_t length, QString text);
   std::optional<ax::Result> toolkitTextAttribute(const QString& attribute) const;
   ax::Result indexInParent() const;
+  ax::Range reportedSelection() const;
 
   std::shared_ptr<State> state_;
   int64_t pid_;

@@ -25,6 +25,19 @@
 #   ml_edited          the person types at the start of the field during the review, then applies: the
 #                      phrase moved, nothing is written, the window says so
 #   ml_second          Super+Shift+X during the apply: ignored, one write, one history row
+# On the Qt editor's rich multi-line field whose accessibility reports the caret inside the selection, so
+# the capture distrusts the selection and copies it (apart_*_qt; the same text and phrase):
+#   apart_review       Super+Shift+X, Super+Alt+Return: written in place, the field exactly the rewrite
+#   apart_fast         Super+Shift+C: written in place
+#   apart_clicked      a click at the end of the field during the review: the selection moved, nothing is
+#                      written, the window says to select it again
+#   apart_edited       typing at the start of the field during the review: nothing is written
+# "Use Clipboard" (clip_*): the caret on the empty middle line of a multi-line field, the phrase on the
+# clipboard; Super+Shift+X shows the no-selection panel and its "Use Clipboard" button is clicked with
+# the pointer:
+#   clip_review        Super+Alt+Return: the rewrite lands at the caret, nothing else changes
+#   clip_clicked       a click at the end of the field during the review: the caret moved, nothing is
+#                      written, the window says so
 # Each compares the whole field, the clipboard and the history, and checks the output for user text.
 # In every case the application's output holds neither the phrase nor its rewrite.
 #   e2e.sh CASE BUILD_DIR SCREENSHOT_DIR
@@ -69,6 +82,7 @@ wait_for() {
   done
 }
 logged() { grep -qF -- "$1" "$H/app.log"; }
+clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 # Windows of the application that the window manager manages and that are on screen, apart from
 # those it showed at launch (the activity window): the cases look at the windows their key brings.
 LAUNCH_WINDOWS=""
@@ -102,8 +116,31 @@ start_backend() {
 }
 
 # --- the case table ---------------------------------------------------------------------------------
-EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no HOLD=no
+EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no HOLD=no APART=no
+# How the text was taken (the history's captureSource), and what the person's clipboard held.
+SOURCE=primary PERSONS_CLIPBOARD="owner text"
 case "$CASE" in
+  apart_*)
+    MULTI=yes CLIPBOARD=yes APART=yes
+    EDITOR=${CASE##*_}
+    SCENARIO=${CASE#apart_}
+    SCENARIO=${SCENARIO%_*}
+    case "$SCENARIO" in
+      review | fast | clicked | edited) KEY=$SCENARIO ;;
+      *) echo "unknown case $CASE"; exit 2 ;;
+    esac
+    ;;
+  clip_*)
+    MULTI=yes KEY=useclip SOURCE=existing-clipboard PERSONS_CLIPBOARD=$PHRASE
+    EDITOR=${CASE##*_}
+    SCENARIO=${CASE#clip_}
+    SCENARIO=${SCENARIO%_*}
+    case "$SCENARIO" in
+      review) ;;
+      clicked) KEY=useclip_clicked ;;
+      *) echo "unknown case $CASE"; exit 2 ;;
+    esac
+    ;;
   ml_*)
     MULTI=yes CLIPBOARD=yes
     EDITOR=${CASE##*_}
@@ -200,6 +237,13 @@ if [ "$MULTI" = yes ]; then
   ORIGINAL=$MTEXT
   EXPECTED=$'First line\nHello '"$POLISH"$', this is some text\nLast line'
 fi
+[ "$APART" = yes ] && FIELD_ARGS+=(--caret-apart)
+if [ "$SOURCE" = existing-clipboard ]; then
+  # The caret at the start of the empty middle line.
+  ORIGINAL=$'First line\n\nLast line'
+  FIELD_ARGS=(--multi "$ORIGINAL" --focus multi --select 11,0)
+  EXPECTED=$'First line\n'"$POLISH"$'\nLast line'
+fi
 case "$EDITOR" in
   qt)
     EDITOR_ID=ZqTestQtEditor EDITOR_TITLE="Qt test editor"
@@ -238,6 +282,11 @@ if [ "$CLIPBOARD" = yes ]; then
   "$B/tests/integration/hosts/zq_test_clipboard_owner" > "$H/owner.log" 2>&1 &
   CP=$!
   wait_for 5 grep -q ready "$H/owner.log" || fail "the clipboard owner did not start"
+elif [ "$SOURCE" = existing-clipboard ]; then
+  # The text to polish is on the clipboard (xclip serves it while it runs).
+  printf '%s' "$PHRASE" | xclip -selection clipboard -quiet > /dev/null 2>&1 &
+  CP=$!
+  wait_for 5 clipboard_holds "$PHRASE" || fail "the phrase is not on the clipboard"
 fi
 "$B/app/main/zenquill" > "$H/app.log" 2>&1 &
 AP=$!
@@ -260,7 +309,6 @@ DB="$XDG_DATA_HOME/Zenquill/rewrites.sqlite"
 history_rows() { sqlite3 "$DB" "select hostAppId || '|' || entryPoint || '|' || captureSource || '|' || rewrittenText from rewrites" 2>/dev/null; }
 # Predicates that wait_for polls (an argument like "$(...)" would be read once, at the call).
 has_history_row() { [ -n "$(history_rows)" ]; }
-clipboard_holds() { [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]; }
 field_text() { probe field $EP $FIELD_NAME; }
 expect_written() {
   wait_for 10 logged "stage=apply-complete" || fail "nothing was applied"
@@ -269,7 +317,15 @@ expect_written() {
   field=$(field_text) || fail "the field is not readable"
   [ "$field" = "$EXPECTED" ] || fail "the field holds '$field'"
   wait_for 3 has_history_row || fail "no history row"
-  [ "$(history_rows)" = "$EDITOR_ID|auto|primary|$POLISH" ] || fail "history: $(history_rows)"
+  [ "$(history_rows)" = "$EDITOR_ID|auto|$SOURCE|$POLISH" ] || fail "history: $(history_rows)"
+  # A capture through the copy or the clipboard was written where it was taken: the host's
+  # selection (or caret) was as it had been at the capture.
+  if [ "$APART" = yes ]; then
+    logged "selectionUnreadable check=caret" || fail "the capture trusted the selection"
+    logged "stage=apply-place origin=hostSelection selection=unchanged" || fail "the place was not checked"
+  elif [ "$SOURCE" = existing-clipboard ]; then
+    logged "stage=apply-place origin=clipboard selection=unchanged" || fail "the caret was not checked"
+  fi
 }
 # A chord as a person presses it: at once, or held down a moment.
 press() {
@@ -287,8 +343,31 @@ expect_clipboard_after_write() {
   if logged "strategy=plainPaste"; then
     [ "$(clipboard_text)" = "$POLISH" ] || fail "the clipboard holds '$(clipboard_text)'"
   else
-    wait_for 3 clipboard_holds "owner text" || fail "the clipboard holds '$(clipboard_text)'"
+    wait_for 3 clipboard_holds "$PERSONS_CLIPBOARD" || fail "the clipboard holds '$(clipboard_text)'"
   fi
+}
+# The apply was refused because the place moved: the window says to select again (or to put the caret
+# back), and nothing of the person's changed.
+expect_refused_place() {
+  wait_for 10 logged "stage=apply-refused" || fail "the apply was not refused"
+  logged "stage=apply-refused reason=selectionChanged" || fail "refused for another reason"
+  local says="Select it again and polish"
+  [ "$SOURCE" = existing-clipboard ] && says="use the clipboard again"
+  wait_for 5 shows "$says" || fail "the window does not say why: $(probe texts $AP)"
+  local field
+  field=$(field_text) || fail "the field is not readable"
+  [ "$field" = "$1" ] || fail "the field holds '$field'"
+  [ -z "$(history_rows)" ] || fail "a history row without a write"
+  [ "$(clipboard_text)" = "$PERSONS_CLIPBOARD" ] || fail "the clipboard holds '$(clipboard_text)'"
+}
+# Clicks the showing button of ours named $1 with the pointer, as a person would.
+click_our_button() {
+  wait_for 5 probe center "$AP" "$1" > /dev/null || fail "no '$1' button: $(probe texts $AP)"
+  local x y
+  read -r x y < <(probe center "$AP" "$1")
+  xdotool mousemove "$x" "$y" click 1
+  sleep 0.2
+  xdotool mousemove 1 1
 }
 # The activity window steps aside for the review window, so the texts read after it are the review
 # window's.
@@ -322,15 +401,11 @@ case "$KEY" in
     open_review
     click_in_field
     xdotool key super+alt+Return
-    if [ "$EDITOR" = gtk4 ]; then
-      # GTK 4 cannot have a selection set from outside: the place cannot be taken again, so
-      # nothing is written and the window says so.
-      wait_for 10 logged "stage=apply-refused reason=selectionChanged" || fail "the apply was not refused"
-      wait_for 5 shows "write the rewrite because" || fail "the window does not say why: $(probe texts $AP)"
-      field=$(field_text) || fail "the field is not readable"
-      [ "$field" = "$ORIGINAL" ] || fail "the field holds '$field'"
-      [ -z "$(history_rows)" ] || fail "a history row without a write"
-      [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+    if [ "$EDITOR" = gtk4 ] || [ "$APART" = yes ]; then
+      # GTK 4 cannot have a selection set from outside, and a copied selection has no place the
+      # field vouches for: the place cannot be taken again, so nothing is written and the window
+      # says so.
+      expect_refused_place "$ORIGINAL"
     else
       expect_written
       expect_clipboard_after_write
@@ -346,13 +421,29 @@ case "$KEY" in
     xdotool type X
     sleep 0.3
     xdotool key super+alt+Return
-    wait_for 10 logged "stage=apply-refused" || fail "the apply was not refused"
-    logged "stage=apply-refused reason=selectionChanged" || fail "refused for another reason"
-    wait_for 5 shows "write the rewrite because" || fail "the window does not say why: $(probe texts $AP)"
-    field=$(field_text) || fail "the field is not readable"
-    [ "$field" = "X$ORIGINAL" ] || fail "the field holds '$field'"
-    [ -z "$(history_rows)" ] || fail "a history row without a write"
-    [ "$(clipboard_text)" = "owner text" ] || fail "the clipboard holds '$(clipboard_text)'"
+    expect_refused_place "X$ORIGINAL"
+    probe screenshot "$SHOTS/e2e-$CASE.png"
+    ;;
+  useclip | useclip_clicked)
+    press super+shift+x
+    wait_for 10 logged "noSelection=show" || fail "no no-selection panel"
+    # A person reads the panel first; a click within the activation guard's 0.35 s is dropped.
+    sleep 0.6
+    click_our_button "Use Clipboard"
+    wait_for 5 logged "ui=noSelection action=useClipboard" || fail "the click did not reach the button"
+    wait_for 10 logged "stage=review-present" || fail "no review of the clipboard's text"
+    wait_for 10 shows "The" || fail "the review window does not show the rewrite: $(probe texts $AP)"
+    wait_for 3 editor_in_front || fail "the editor is not in front for the apply"
+    if [ "$KEY" = useclip_clicked ]; then
+      click_in_field
+      xdotool key super+alt+Return
+      expect_refused_place "$ORIGINAL"
+    else
+      xdotool key super+alt+Return
+      expect_written
+      expect_clipboard_after_write
+      wait_for 3 has_no_window || fail "the review window stayed open"
+    fi
     probe screenshot "$SHOTS/e2e-$CASE.png"
     ;;
   second)

@@ -5,6 +5,8 @@
 #   probe.py texts PID          every name and text of the showing accessible objects of PID, one a line
 #   probe.py press PID NAME     runs the first action of the showing object of PID named NAME (a button)
 #   probe.py enabled PID NAME   succeeds when the showing object of PID named NAME is enabled
+#   probe.py center PID NAME    the screen point "X Y" at the middle of the showing object of PID named
+#                               NAME, for a click there
 #   probe.py clipboard-targets  the formats on the CLIPBOARD, one a line
 #   probe.py screenshot PATH    the whole screen as PNG
 import sys
@@ -117,6 +119,18 @@ def enabled(pid, name):
         return 1
 
 
+def center(pid, name):
+    node = named(pid, name)
+    try:
+        box = node.get_component_iface().get_extents(Atspi.CoordType.SCREEN)
+    except Exception:
+        return 1
+    if box.width <= 0 or box.height <= 0:
+        return 1
+    print(box.x + box.width // 2, box.y + box.height // 2)
+    return 0
+
+
 def clipboard_targets():
     ok, atoms = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_targets()
     for atom in atoms if ok else []:
@@ -140,6 +154,8 @@ if command == "press":
     sys.exit(press(int(rest[0]), rest[1]))
 if command == "enabled":
     sys.exit(enabled(int(rest[0]), rest[1]))
+if command == "center":
+    sys.exit(center(int(rest[0]), rest[1]))
 if command == "clipboard-targets":
     sys.exit(clipboard_targets())
 if command == "screenshot":

@@ -72,8 +72,10 @@ TEST_F(CaptureCascadeTest, EachHostProfileEndsAtItsStage) {
       {Profile::BrowserTextArea, " stage=selectedRange+value len=5", inValue, 0},
       {Profile::SelectedTextOnly, " stage=selectedTextAttribute len=5 inferredRange=1",
        CapturedText::selectionOnly(QStringLiteral("world")), 0},
-      {Profile::Terminal, " stage=fallback-dispatch", CapturedText::selectionOnly(QStringLiteral("world")), 1},
-      {Profile::SlowCopy, " stage=fallback-dispatch", CapturedText::selectionOnly(QStringLiteral("world")), 1},
+      {Profile::Terminal, " stage=fallback-dispatch",
+       CapturedText::selectionOnly(QStringLiteral("world"), CapturedText::Origin::hostSelection), 1},
+      {Profile::SlowCopy, " stage=fallback-dispatch",
+       CapturedText::selectionOnly(QStringLiteral("world"), CapturedText::Origin::hostSelection), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stage);

@@ -32,7 +32,7 @@ TEST_F(ClipboardCaptureTest, ACopiedWordComesBackAndThePersonsClipboardSurvivesW
   std::optional<CapturedText> result;
   const QStringList log = logOf([&] { result = clipboard.clipboardCopyWorkflow(); });
   ASSERT_TRUE(result);
-  EXPECT_EQ(*result, CapturedText::selectionOnly(QStringLiteral("hello")));
+  EXPECT_EQ(*result, CapturedText::selectionOnly(QStringLiteral("hello"), CapturedText::Origin::hostSelection));
   EXPECT_EQ(result->range, (ax::Range{0, 5}));
   EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 1);
   EXPECT_EQ(pasteboard.contents(), kPersonsClipboard) << "image, rich text and text are all back";
@@ -56,7 +56,8 @@ TEST_F(ClipboardCaptureTest, ACaptureStartedInsideAWriteSendsNoCopyAndLeavesTheC
   EXPECT_EQ(log, QStringList{"[ZQ-Mac][Capture] stage=fallback-clipboard-workflow refused reason=keyboardBusy"});
   // Once the write is done the capture works again.
   write.reset();
-  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(),
+            CapturedText::selectionOnly(QStringLiteral("hello"), CapturedText::Origin::hostSelection));
 }
 
 TEST_F(ClipboardCaptureTest, AHostThatDoesNotCopyEndsTheWaitAfterThreeTenthsAndTheClipboardIsUntouched) {
@@ -72,7 +73,8 @@ TEST_F(ClipboardCaptureTest, AHostThatDoesNotCopyEndsTheWaitAfterThreeTenthsAndT
 
 TEST_F(ClipboardCaptureTest, CopyAtTheDeadlineStillCountsOneLaterDoesNot) {
   keys.setCopyDelay(ClipboardCapture::kCopyTimeout);
-  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(),
+            CapturedText::selectionOnly(QStringLiteral("hello"), CapturedText::Origin::hostSelection));
 
   keys.setCopyDelay(ClipboardCapture::kCopyTimeout + ClipboardCapture::kCopyPollStep);
   EXPECT_FALSE(clipboard.clipboardCopyWorkflow());
@@ -128,7 +130,8 @@ TEST_F(ClipboardCaptureTest, ANewCaptureTakesOverTheWatchForALateCopy) {
   // person's clipboard is put back once, by it.
   keys.setCopyDelay(std::chrono::milliseconds(0));
   const int writesBefore = pasteboard.writeCount();
-  EXPECT_EQ(clipboard.clipboardCopyWorkflow(), CapturedText::selectionOnly(QStringLiteral("hello")));
+  EXPECT_EQ(clipboard.clipboardCopyWorkflow(),
+            CapturedText::selectionOnly(QStringLiteral("hello"), CapturedText::Origin::hostSelection));
   platform.scheduler.advance(ClipboardCapture::kLateCopyWatch * 2);
   EXPECT_EQ(pasteboard.contents(), kPersonsClipboard);
   EXPECT_LE(pasteboard.writeCount() - writesBefore, 4) << "no restore loop";
@@ -228,7 +231,7 @@ TEST_F(ClipboardCaptureTest, ExistingClipboardIsReadWithoutKeystrokeOrChange) {
     std::optional<CapturedText> result;
     const QStringList log = logOf([&] { result = clipboard.readExistingClipboard(); });
     ASSERT_TRUE(result);
-    EXPECT_EQ(*result, CapturedText::selectionOnly(c.text));
+    EXPECT_EQ(*result, CapturedText::selectionOnly(c.text, CapturedText::Origin::clipboard));
     EXPECT_EQ(result->range, (ax::Range{0, 2}));
     EXPECT_EQ(log, QStringList{QStringLiteral("[ZQ-Mac][Clipboard] read-existing len=%1").arg(c.loggedLength)});
     EXPECT_EQ(pasteboard.writeCount(), writes);

@@ -90,7 +90,8 @@ TEST_F(SelectionTrustTest, ASelectionTheCaretDisownsIsCopiedInsteadAndTheAXOnlyC
       EXPECT_EQ(keys.copyRequests(), copiesBefore);
       continue;
     }
-    EXPECT_EQ(copied.result, CapturedText::selectionOnly(QStringLiteral("more"))) << joined(copied.log).toStdString();
+    EXPECT_EQ(copied.result, CapturedText::selectionOnly(QStringLiteral("more"), CapturedText::Origin::hostSelection))
+        << joined(copied.log).toStdString();
     EXPECT_TRUE(hasLineEnding(copied.log, " stage=selectionUnreadable check=caret"));
     EXPECT_TRUE(hasLineEnding(copied.log, " stage=fallback-dispatch"));
     EXPECT_TRUE(hasLineEnding(copied.log, " stage=fallback-result len=4"));
@@ -182,11 +183,13 @@ TEST_F(SelectionTrustTest, TerminalsWithoutACopyChordAreReadFromPrimaryWithoutAK
 
   pasteboard.selectPrimary(QStringLiteral("selected in the terminal"), kPid);
   Run run = full();
-  EXPECT_EQ(run.result, CapturedText::selectionOnly(QStringLiteral("selected in the terminal")));
+  EXPECT_EQ(run.result, CapturedText::selectionOnly(QStringLiteral("selected in the terminal"),
+                                                    CapturedText::Origin::hostSelection));
   EXPECT_TRUE(run.log.contains("[ZQ-Mac][Capture] stage=primary-read len=24")) << joined(run.log).toStdString();
   EXPECT_TRUE(run.log.filter("selected in").isEmpty()) << "never the text";
-  EXPECT_EQ(clipboard.captureSelectionByClipboard(),
-            CapturedText::selectionOnly(QStringLiteral("selected in the terminal")));
+  EXPECT_EQ(
+      clipboard.captureSelectionByClipboard(),
+      CapturedText::selectionOnly(QStringLiteral("selected in the terminal"), CapturedText::Origin::hostSelection));
 
   // PRIMARY held by another application is not this terminal's selection.
   pasteboard.selectPrimary(QStringLiteral("from elsewhere"), kPid + 1);
@@ -215,7 +218,8 @@ TEST_F(SelectionTrustTest, ASelectionAcrossSiblingParagraphsIsCopied) {
   keys.setCopyContents(plainText(QStringLiteral("here.\nSecond")));
 
   Run run = full();
-  EXPECT_EQ(run.result, CapturedText::selectionOnly(QStringLiteral("here.\nSecond")));
+  EXPECT_EQ(run.result,
+            CapturedText::selectionOnly(QStringLiteral("here.\nSecond"), CapturedText::Origin::hostSelection));
   EXPECT_TRUE(hasLineEnding(run.log, " stage=selectionUnreadable check=siblings")) << joined(run.log).toStdString();
   run = axOnly();
   EXPECT_EQ(run.result, std::nullopt);
@@ -265,7 +269,8 @@ TEST_F(SelectionTrustTest, PrimaryOfTheApplicationInFrontMustAgreeWithTheAccessi
       EXPECT_EQ(run.result->range, selection);
       EXPECT_TRUE(hasLineEnding(run.log, " stage=selectedRange+value len=11")) << joined(run.log).toStdString();
     } else {
-      EXPECT_EQ(*run.result, CapturedText::selectionOnly(QStringLiteral("copied"))) << "no splice range";
+      EXPECT_EQ(*run.result, CapturedText::selectionOnly(QStringLiteral("copied"), CapturedText::Origin::hostSelection))
+          << "no splice range";
       EXPECT_TRUE(hasLineEnding(run.log, " stage=selectionUnreadable check=primary"));
       EXPECT_EQ(cascade.captureSelectionAXOnly(), std::nullopt);
     }

@@ -186,6 +186,39 @@ TEST_F(WritePathsTest, DeleteThenPasteKeepsItsTimesAndGivesTheClipboardBack) {
   EXPECT_DOUBLE_EQ(highlighter.calls().first().durationSeconds, 1.2);
 }
 
+TEST_F(WritePathsTest, WithoutAKnownStartDeleteThenPasteSelectsNothingByOffset) {
+  // A capture through the copy knows the text but not its place: the paste goes over the host's
+  // selection, and the written text is taken back from the caret, never from an offset (the start
+  // of the field is not where the text was, and a copy of it would fail the verification and have
+  // the text typed a second time there).
+  struct Case {
+    const char* name;
+    Profile profile;
+    bool pasteArrives;
+  };
+  const Case cases[] = {
+      {"native field", Profile::NativeTextField, true},
+      {"browser text area", Profile::BrowserTextArea, true},
+      {"the paste never arrives", Profile::NativeTextField, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys.clear();
+    Host host = install(c.profile);
+    host.text->setIgnoresInput(!c.pasteArrives);
+    EXPECT_TRUE(writer.insertByDeleteThenPaste(kRewrite, std::nullopt, false));
+    settle();
+    for (const FakeAxElement::Write& write : host.text->writes())
+      EXPECT_NE(write.attribute, Attribute::SelectedTextRange) << "selected by offset";
+    EXPECT_EQ(host.text->text(), c.pasteArrives ? kWritten : kPersonText);
+    if (c.pasteArrives) {
+      EXPECT_FALSE(keyNames().contains(QStringLiteral("type"))) << keyNames().join(',').toStdString();
+      EXPECT_EQ(host.text->selectedText(), kRewrite) << "re-selected from the caret";
+    }
+    EXPECT_EQ(pasteboard.contents(), personsClipboard());
+  }
+}
+
 TEST_F(WritePathsTest, SplicesAndReadBackOnAHostThatStoresLineBreaksAsLF) {
   Host host = install(Profile::NativeTextField, QStringLiteral("one\ntwo three"), Range{4, 3});
   host.text->setStoresLineBreaksAsLF(true);

@@ -46,6 +46,7 @@ class OverlayFixture : public ::testing::Test {
     services.workspace = &workspace;
     services.accessibility = &tree;
     services.debugTraceFile = traceFile;
+    services.makeReviewView = makeReviewView;
     engine = std::make_unique<OverlayEngine>(std::move(services));
     OverlayEngine::setShared(engine.get());
   }
@@ -64,6 +65,8 @@ class OverlayFixture : public ::testing::Test {
   platform::testing::FakeWorkspace workspace;
   platform::testing::FakeAxTree tree;
   QString traceFile;
+  // The review window's view; unset: the engine's placeholder.
+  std::function<QWidget*(DiffOverlayViewModel& model, bool translucent)> makeReviewView;
   std::unique_ptr<OverlayEngine> engine;
 };
 

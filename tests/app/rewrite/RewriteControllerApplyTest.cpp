@@ -1,9 +1,17 @@
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include "app/preferences/LocalRewriteStore.h"
+#include "app/review/DiffOverlayView.h"
+#include "app/review/ReviewStatusBox.h"
+#include "app/rewrite/OverlayPanel.h"
 #include "platform/ax/Attribute.h"
 #include "platform/foundation/SerialQueue.h"
 #include "tests/app/rewrite/RewriteControllerFixture.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestPalettes.h"
 
 using namespace std::chrono_literals;
 using zq::RewriteController;
@@ -229,8 +237,8 @@ TEST_P(WrongAppTable, NothingIsWrittenWhileAnotherApplicationStaysInFront) {
   EXPECT_EQ(pasteboard.changeCount(), 0) << "the clipboard is untouched";
   ASSERT_NE(review(), nullptr);
   EXPECT_EQ(review()->statusMessage(),
-            QStringLiteral("Zenquill didn\u2019t write the rewrite because Editor isn\u2019t in front any more. Your "
-                           "text is unchanged; copy the rewrite or apply again from Editor."));
+            QStringLiteral("Zenquill didn\u2019t write the rewrite: Editor isn\u2019t in front any more. Copy it, or "
+                           "apply again from Editor."));
   EXPECT_FALSE(review()->isContentLoading()) << "the rewrite is there to copy";
 }
 
@@ -292,7 +300,7 @@ TEST_P(WrongPlaceTable, NothingIsWrittenWhenTheFocusMovedWithinTheApplication) {
   EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-refused reason=") + row.reason).size(), 1);
   EXPECT_TRUE(undo.undoStack.isEmpty());
   ASSERT_NE(review(), nullptr);
-  EXPECT_TRUE(review()->statusMessage().has_value());
+  EXPECT_EQ(review()->statusMessage(), RewriteController::refusalMessage(row.reason, QStringLiteral("Editor")));
   EXPECT_EQ(review()->finalText(), QStringLiteral("BCD")) << "the rewrite is there to copy";
 }
 
@@ -389,7 +397,7 @@ TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
   auto field = textField(kEditorPid);
   focused = field;
   if (row.captureByClipboard) {
-    captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"));
+    captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), zq::CapturedText::Origin::hostSelection);
   }
   polish();
   runAll();
@@ -411,6 +419,218 @@ TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, SelectionTable, ::testing::ValuesIn(kSelectionRows),
                          zq::testsupport::rowName<SelectionRow>);
+
+// Every way a text is taken, and what the apply makes of the field afterwards. The field holds
+// "A bcd efg"; the scripted writes act on it as the host would (replacing its selection), so each
+// row shows where the rewrite landed, or why nothing was written.
+struct CaptureRouteRow {
+  const char* name;
+  zq::CapturedText::Origin origin;
+  // The field at the capture, and what the person did before the apply.
+  std::function<void(zq::platform::testing::FakeAxElement&)> atCapture;
+  std::function<void(zq::platform::testing::FakeAxElement&)> meanwhile;
+  bool fastPolish;
+  QString fieldAfter;   // the whole field once the apply is done
+  const char* refusal;  // the refusal reason, or null when written
+};
+
+using Origin = zq::CapturedText::Origin;
+using Field = zq::platform::testing::FakeAxElement;
+
+// A host whose selection is reported a unit late while its caret is right (the capture distrusts
+// that selection and copies), as a browser's is after characters its offsets miss.
+void caretApart(Field& f) { f.setReportedSelectionShift(1); }
+void caretAt5(Field& f) { f.setSelection({5, 0}); }
+void nothing(Field&) {}
+// The person selected other text of the field.
+void selectOther(Field& f) { f.setSelection({6, 3}); }
+
+const CaptureRouteRow kCaptureRouteRows[] = {
+    {"trusted range, untouched", Origin::accessibility, nothing, nothing, false, "A BCD efg", nullptr},
+    {"trusted range, selection elsewhere, text still there", Origin::accessibility, nothing, selectOther, false,
+     "A BCD efg", nullptr},
+    {"trusted range, text edited", Origin::accessibility, nothing,
+     [](Field& f) {
+       f.setText(QStringLiteral("A xyz efg"), {5, 0});
+     },
+     false, "A xyz efg", "selectionChanged"},
+    {"copy, selection unchanged", Origin::hostSelection, caretApart, nothing, false, "A BCD efg", nullptr},
+    {"copy, selection unchanged, Fast Polish", Origin::hostSelection, caretApart, nothing, true, "A BCD efg", nullptr},
+    {"copy, selection changed", Origin::hostSelection, caretApart, selectOther, false, "A bcd efg", "selectionChanged"},
+    {"copy, selection changed, Fast Polish", Origin::hostSelection, caretApart, selectOther, true, "A bcd efg",
+     "selectionChanged"},
+    {"copy, caret moved", Origin::hostSelection, caretApart,
+     [](Field& f) {
+       f.setSelection({5, 0});
+     },
+     false, "A bcd efg", "selectionChanged"},
+    {"copy, selection not reported", Origin::hostSelection, [](Field& f) { f.setExposesRange(false); }, nothing, false,
+     "A BCD efg", nullptr},
+    {"existing clipboard, caret unchanged", Origin::clipboard, caretAt5, nothing, false, "A bcdBCD efg", nullptr},
+    {"existing clipboard, caret moved", Origin::clipboard, caretAt5,
+     [](Field& f) {
+       f.setSelection({9, 0});
+     },
+     false, "A bcd efg", "selectionChanged"},
+    {"existing clipboard, a new selection", Origin::clipboard, caretAt5, selectOther, false, "A bcd efg",
+     "selectionChanged"},
+    {"existing clipboard, nothing reported", Origin::clipboard,
+     [](Field& f) {
+       caretAt5(f);
+       f.setExposesRange(false);
+     },
+     nothing, false, "A bcdBCD efg", nullptr},
+};
+using CaptureRouteTable = zq::testsupport::RewriteControllerTable<CaptureRouteRow>;
+
+TEST_P(CaptureRouteTable, TheRewriteLandsWhereTheTextWasTakenOrTheWindowSaysWhyNot) {
+  const CaptureRouteRow& row = GetParam();
+  auto field = textField(kEditorPid);
+  focused = field;
+  row.atCapture(*field);
+  if (row.origin != Origin::accessibility) {
+    captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), row.origin);
+    captures["readExistingClipboard"] = captured;
+  }
+  duringWrite = [this, field] { field->paste(written.last()); };
+  const bool existing = row.origin == Origin::clipboard;
+  StdoutCapture out;
+  controller->triggerRewrite(row.fastPolish, true, false, existing);
+  if (row.fastPolish) {
+    platform.scheduler.advance(250ms);  // captured; the answer is on its way
+    row.meanwhile(*field);
+    runAll();
+  } else {
+    runAll();
+    ASSERT_NE(review(), nullptr);
+    row.meanwhile(*field);
+    EXPECT_EQ(applyReview(), row.refusal == nullptr);
+  }
+  const QStringList lines = out.lines();
+  EXPECT_EQ(field->text(), row.fieldAfter);
+  if (!row.refusal) {
+    EXPECT_EQ(writeCalls().size(), 1) << writeCalls().join(',').toStdString();
+    EXPECT_TRUE(matching(lines, "stage=apply-refused").isEmpty());
+    return;
+  }
+  EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+  EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-refused reason=") + row.refusal).size(), 1);
+  ASSERT_NE(review(), nullptr);
+  const QString messageKey = existing ? QStringLiteral("caretMoved") : QString::fromLatin1(row.refusal);
+  EXPECT_EQ(review()->statusMessage(), RewriteController::refusalMessage(messageKey, QStringLiteral("Editor")));
+  EXPECT_EQ(review()->finalText(), QStringLiteral("BCD")) << "the rewrite is there to copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CaptureRouteTable, ::testing::ValuesIn(kCaptureRouteRows),
+                         zq::testsupport::rowName<CaptureRouteRow>);
+
+TEST_F(RewriteControllerApplyTest, EachRefusalSaysWhatHappenedAndWhatToDo) {
+  struct Case {
+    const char* reason;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"targetNotFront", "isn\u2019t in front any more"},
+      {"windowChanged", "another window of Editor"},
+      {"focusChanged", "another field of Editor has the focus"},
+      {"selectionChanged", "Select it again and polish"},
+      {"caretMoved", "use the clipboard again"},
+  };
+  QSet<QString> messages;
+  for (const Case& c : cases) {
+    const QString message = RewriteController::refusalMessage(c.reason, QStringLiteral("Editor"));
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Zenquill didn\u2019t write the rewrite: ")))
+        << message.toStdString();
+    messages.insert(message);
+  }
+  EXPECT_EQ(messages.size(), 5) << "one message per reason";
+}
+
+TEST_F(RewriteControllerApplyTest, RefusalPicturesShowTheWholeMessage) {
+  // A real refusal leaves the review window open with its rewrite; each reason's message, light
+  // and dark, must fit the status line whole (it shows two lines at most).
+  makeReviewView = [this](zq::DiffOverlayViewModel& model, bool translucent) -> QWidget* {
+    zq::DiffOverlayView::Services s;
+    s.actions.scheduler = &platform.scheduler;
+    s.actions.preferences = &platform.preferences;
+    s.actions.pasteboard = &pasteboard;
+    s.inputMonitor = &monitor;
+    s.submenus = {&platform.scheduler, &screens, &panels, &monitor, &workspace};
+    s.translucent = translucent;
+    return new zq::DiffOverlayView(model, std::move(s));
+  };
+  controller.reset();
+  makeEngine();
+  makeController();
+  const QPalette before = QApplication::palette();
+  for (const auto& [palette, look] : {std::pair{zq::testsupport::TestPalettes::light(), QString("light")},
+                                      std::pair{zq::testsupport::TestPalettes::dark(), QString("dark")}}) {
+    // The desktop's look is there before the window, as it is for the person.
+    QApplication::setPalette(palette);
+    auto field = textField(kEditorPid);
+    focused = field;
+    platform.scheduler.advance(400ms);
+    polish();
+    runAll();
+    field->setText(QStringLiteral("A bxd efg"), {5, 0});
+    ASSERT_EQ(applyReview(), false);
+    ASSERT_NE(engine->diffWindow(), nullptr);
+    QWidget& window = *engine->diffWindow();
+    auto* view = qobject_cast<zq::DiffOverlayView*>(engine->diffWindow()->content());
+    ASSERT_NE(view, nullptr);
+    for (const char* reason : {"selectionChanged", "caretMoved", "focusChanged", "windowChanged", "targetNotFront"}) {
+      SCOPED_TRACE(std::string(reason) + " " + look.toStdString());
+      // A long application name, as people's applications have.
+      const QString message = RewriteController::refusalMessage(reason, QStringLiteral("LibreOffice Writer"));
+      review()->setStatusMessage(message);
+      QApplication::processEvents();
+      zq::ReviewStatusBox* status = view->statusBox();
+      ASSERT_TRUE(status->isVisible());
+      EXPECT_EQ(status->shownMessage(), message);
+      const QLabel* label = nullptr;
+      for (const QLabel* candidate : status->findChildren<QLabel*>())
+        if (candidate->text() == message) label = candidate;
+      ASSERT_NE(label, nullptr);
+      EXPECT_LE(label->heightForWidth(label->width()), label->maximumHeight()) << "the message is cut";
+      EXPECT_TRUE(view->diffArea()->isVisible()) << "the rewrite is there to copy";
+      EXPECT_FALSE(zq::testsupport::Screenshots::save(window, QStringLiteral("review-refused-%1-%2").arg(reason, look))
+                       .isEmpty());
+    }
+    review()->onClose()();
+    runAll();
+  }
+  QApplication::setPalette(before);
+}
+
+TEST_F(RewriteControllerApplyTest, DeleteThenPasteIsToldWhereTheTextBeginsOnlyByASelectionRange) {
+  writeStrategies[kEditor] = WriteStrategy::deleteThenPaste;
+  polish();
+  runAll();
+  EXPECT_EQ(applyReview(), true);
+  captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), zq::CapturedText::Origin::hostSelection);
+  platform.scheduler.advance(400ms);
+  polish();
+  runAll();
+  EXPECT_EQ(applyReview(), true);
+  // And the native chain's fallback.
+  writeStrategies.clear();
+  writeResults = {{"replaceSelectedTextSmart", false}, {"replaceSelectedText", false}};
+  platform.scheduler.advance(400ms);
+  polish();
+  runAll();
+  EXPECT_EQ(applyReview(), true);
+  EXPECT_EQ(deleteThenPasteLocations, (QList<std::optional<int64_t>>{2, std::nullopt, std::nullopt}));
+}
+
+TEST_F(RewriteControllerApplyTest, NoUsageIsRecordedUnderAnEmptyIdentifier) {
+  // Nothing in front at all: the window of the text had no application the desktop could name.
+  workspace.removeApplication(kEditorPid);
+  polish(true);
+  runAll();
+  ASSERT_FALSE(writeCalls().isEmpty());
+  EXPECT_FALSE(usage.contains(QString())) << usage.join(',').toStdString();
+}
 
 // A hot key pressed while a write waits (its waits serve the event loop) must not start a capture
 // whose copy and clipboard save interleave with the write.

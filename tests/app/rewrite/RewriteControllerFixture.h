@@ -73,6 +73,7 @@ class RewriteControllerFixture : public OverlayFixture {
     focusedAfterChecks = 0;
     focused = nullptr;
     windowsAtWrites.clear();
+    deleteThenPasteLocations.clear();
     hotKeyHeld = false;
     duringWrite = nullptr;
     pathOnline = true;
@@ -156,7 +157,10 @@ class RewriteControllerFixture : public OverlayFixture {
     s.replaceSelectedText = writer("replaceSelectedText");
     s.insertByAXSmart = [this](const QString& text, const CapturedText&) { return write("insertByAXSmart", text); };
     s.insertByPlainPaste = writer("insertByPlainPaste");
-    s.insertByDeleteThenPaste = [this](const QString& text, int64_t) { return write("insertByDeleteThenPaste", text); };
+    s.insertByDeleteThenPaste = [this](const QString& text, std::optional<int64_t> location) {
+      deleteThenPasteLocations.append(location);
+      return write("insertByDeleteThenPaste", text);
+    };
     s.insertByTyping = writer("insertByTyping");
     s.readStrategy = [this](const QString& key) -> std::optional<ReadStrategy> {
       const auto found = readStrategies.find(key);
@@ -255,6 +259,8 @@ class RewriteControllerFixture : public OverlayFixture {
   bool hotKeyHeld = false;
   // The focused window at every write (0: none known).
   QList<quint64> windowsAtWrites;
+  // Where each delete-then-paste was told its text begins.
+  QList<std::optional<int64_t>> deleteThenPasteLocations;
   bool pathOnline = true;
   bool recentOfflineError = false;
   OnboardingSnapshot onboardingState;

@@ -119,7 +119,7 @@ TEST_P(CaptureIntegrationTest, CopiesWhenTheTextIsHiddenAndGivesThePersonsClipbo
   CaptureCascade cascade(service, clipboard);
   const auto captured = cascade.captureSelection();
   ASSERT_TRUE(captured) << "the host did not copy";
-  EXPECT_EQ(*captured, CapturedText::selectionOnly(QStringLiteral("world")));
+  EXPECT_EQ(*captured, CapturedText::selectionOnly(QStringLiteral("world"), CapturedText::Origin::hostSelection));
 
   const QMimeData* now = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(now, nullptr);
@@ -248,8 +248,9 @@ TEST_F(TerminalCaptureTest, ReadsTheSelectionFromPrimaryWithoutAKeyAndPastesWith
   AccessibilityService service(atspi, workspace, preferences, scheduler);
   ClipboardCapture clipboard(service, keyboard, pasteboard);
   CaptureCascade cascade(service, clipboard);
-  EXPECT_EQ(cascade.captureSelection(), CapturedText::selectionOnly(kSelected));
-  EXPECT_EQ(clipboard.captureSelectionByClipboard(), CapturedText::selectionOnly(kSelected));
+  EXPECT_EQ(cascade.captureSelection(), CapturedText::selectionOnly(kSelected, CapturedText::Origin::hostSelection));
+  EXPECT_EQ(clipboard.captureSelectionByClipboard(),
+            CapturedText::selectionOnly(kSelected, CapturedText::Origin::hostSelection));
   zq::testsupport::waitUntil([] { return false; }, kQuietWait);
   EXPECT_TRUE(readOutput().filter(QStringLiteral("key ")).isEmpty()) << readOutput().join('\n').toStdString();
 

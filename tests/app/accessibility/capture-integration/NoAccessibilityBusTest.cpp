@@ -86,7 +86,7 @@ TEST(NoAccessibilityBusTest, ReadsAnswerDisabledAndTheCaptureCopiesInstead) {
   CaptureCascade cascade(service, clipboard);
   const auto captured = cascade.captureSelection();
   ASSERT_TRUE(captured) << "the clipboard route did not deliver";
-  EXPECT_EQ(*captured, CapturedText::selectionOnly(QStringLiteral("world")));
+  EXPECT_EQ(*captured, CapturedText::selectionOnly(QStringLiteral("world"), CapturedText::Origin::hostSelection));
 }
 
 }  // namespace

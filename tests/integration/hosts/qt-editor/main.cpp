@@ -1,7 +1,7 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
 //                     [--refuse TEXT] [--password-row label-first|label-after] [--key-log]
-//                     [--shortcuts-by-physical-key]
+//                     [--shortcuts-by-physical-key] [--caret-apart]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
 // With --refuse, the single-line field takes back every change that brings in TEXT.
 // With --password-row, a focusable frame holding a "Password:" label and a password field (the
@@ -10,6 +10,8 @@
 // With --shortcuts-by-physical-key, Ctrl+A, Ctrl+C and Ctrl+V count only from the keys in those
 // letters' places on the keyboard, as browsers take their shortcuts whatever layout is active:
 // the same chord from any other key code is ignored.
+// With --caret-apart, the multi-line field is a rich-text field whose accessibility reports its
+// selection a character late and its caret where it is (CaretApartField.h).
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFrame>
@@ -25,6 +27,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
+
+#include "CaretApartField.h"
 
 namespace {
 
@@ -91,7 +96,9 @@ int main(int argc, char** argv) {
   parser.addOption({"password-row", "a focused row with a password field, label-first or label-after", "order"});
   parser.addOption({"key-log", "print every key press"});
   parser.addOption({"shortcuts-by-physical-key", "copy, paste and select all only from their own keys"});
+  parser.addOption({"caret-apart", "a rich multi-line field that reports its selection a character late"});
   parser.process(app);
+  if (parser.isSet("caret-apart")) installCaretApartAccessibility();
   KeyLog keyLog;
   if (parser.isSet("key-log")) app.installEventFilter(&keyLog);
   PhysicalKeyShortcuts physicalKeyShortcuts;
@@ -102,7 +109,22 @@ int main(int argc, char** argv) {
   auto* layout = new QVBoxLayout(&window);
   auto* single = new QLineEdit(parser.value("single"));
   single->setAccessibleName(QStringLiteral("single"));
-  auto* multi = new QPlainTextEdit(parser.value("multi"));
+  QWidget* multi = nullptr;
+  // Both kinds of multi-line field take the selection through a text cursor.
+  std::function<void(const QTextCursor&)> setMultiCursor;
+  std::function<QTextCursor()> multiCursor;
+  if (parser.isSet("caret-apart")) {
+    auto* rich = new CaretApartField;
+    rich->setPlainText(parser.value("multi"));
+    setMultiCursor = [rich](const QTextCursor& c) { rich->setTextCursor(c); };
+    multiCursor = [rich] { return rich->textCursor(); };
+    multi = rich;
+  } else {
+    auto* plain = new QPlainTextEdit(parser.value("multi"));
+    setMultiCursor = [plain](const QTextCursor& c) { plain->setTextCursor(c); };
+    multiCursor = [plain] { return plain->textCursor(); };
+    multi = plain;
+  }
   multi->setAccessibleName(QStringLiteral("multi"));
   const QString refused = parser.value("refuse");
   if (!refused.isEmpty()) {
@@ -146,10 +168,10 @@ int main(int argc, char** argv) {
     const int start = select[0].toInt();
     const int length = select[1].toInt();
     if (focusMulti) {
-      QTextCursor cursor = multi->textCursor();
+      QTextCursor cursor = multiCursor();
       cursor.setPosition(start);
       cursor.setPosition(start + length, QTextCursor::KeepAnchor);
-      multi->setTextCursor(cursor);
+      setMultiCursor(cursor);
     } else {
       single->setSelection(start, length);
     }
