@@ -154,6 +154,7 @@ LocalRewriteStore& LocalRewriteStore::shared() {
 }
 
 void LocalRewriteStore::stop() {
+  stopping_ = true;
   queue_.stop();
   db_.reset();  // the worker has ended: nothing else touches it now
 }
@@ -182,15 +183,18 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
 
 bool LocalRewriteStore::ensureOpen() {
   if (db_) return true;
+  // Quitting: a damaged file is checked and mended on the next launch instead.
+  if (stopping_) return false;
   std::unique_ptr<SQLite::Database> db = openDatabase();
   if (!db) return false;
   if (!checked_) {
-    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow());
+    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
     const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
     if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
       db.reset();
       // When no fresh file can be made the damaged one stays in use, as it would have without the check.
       repair.rebuild();
+      if (stopping_) return false;
       db = openDatabase();
       if (!db) return false;
     }

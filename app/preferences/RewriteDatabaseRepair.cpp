@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <limits>
 #include <optional>
+#include <unordered_set>
 
 #include "app/preferences/RewriteSchema.h"
 #include "platform/foundation/LogLine.h"
@@ -19,8 +20,16 @@ namespace {
 
 constexpr auto kLogPrefix = "[ZQ-Mac][LocalRewriteStore] ";
 constexpr auto kRebuildSuffix = ".rebuilding";
-// Row ids probed past the last readable row when the file gives no highest id to stop at.
-constexpr qint64 kProbeWithoutBound = 100'000;
+// Ids probed one at a time past an unreadable page, per page of the file, over the whole repair.
+// A damaged page holds a few dozen rows, so this reaches past it; garbage ids (a highest id
+// near 2^62) cannot turn the probing into years of work.
+constexpr qint64 kProbesPerPage = 64;
+// The fewest bytes a row takes on a table page (length, id and record header of one byte each,
+// and its two-byte pointer): no sound file hands back more rows than its pages can hold this way,
+// so a scan that does is going round in circles through damaged pages.
+constexpr qint64 kMinRowBytes = 5;
+// SQLite virtual-machine steps between two questions whether the program is quitting.
+constexpr int kStepsBetweenStopChecks = 1000;
 // Characters of the check's first finding that go into the log.
 constexpr int kMaxProblemLength = 200;
 // Attempts at finding a free name for a damaged file kept aside.
@@ -102,6 +111,27 @@ void bindColumn(SQLite::Statement& statement, int index, const SQLite::Column& c
   }
 }
 
+// Interrupts every statement of a connection (with SQLITE_INTERRUPT) once a stop is requested, for
+// as long as it lives: a single step through a large damaged file must not hold the program up.
+class InterruptOnStop {
+ public:
+  InterruptOnStop(SQLite::Database& db, const std::function<bool()>& stopRequested)
+      : handle_(db.getHandle()), stopRequested_(stopRequested) {
+    if (stopRequested_) sqlite3_progress_handler(handle_, kStepsBetweenStopChecks, &InterruptOnStop::ask, this);
+  }
+  ~InterruptOnStop() {
+    if (stopRequested_) sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+  }
+  InterruptOnStop(const InterruptOnStop&) = delete;
+  InterruptOnStop& operator=(const InterruptOnStop&) = delete;
+
+ private:
+  static int ask(void* self) { return static_cast<InterruptOnStop*>(self)->stopRequested_() ? 1 : 0; }
+
+  sqlite3* handle_;
+  const std::function<bool()>& stopRequested_;
+};
+
 bool removeIfPresent(const QString& path) { return !QFileInfo::exists(path) || QFile::remove(path); }
 
 // rename(2): replaces the target in one step, unlike QFile::rename.
@@ -111,10 +141,11 @@ bool replace(const QString& from, const QString& to) {
 
 }  // namespace
 
-RewriteDatabaseRepair::RewriteDatabaseRepair(QString dbPath, QDateTime now)
-    : dbPath_(std::move(dbPath)), now_(std::move(now)) {}
+RewriteDatabaseRepair::RewriteDatabaseRepair(QString dbPath, QDateTime now, std::function<bool()> stopRequested)
+    : dbPath_(std::move(dbPath)), now_(std::move(now)), stopRequested_(std::move(stopRequested)) {}
 
 RewriteDatabaseRepair::Verdict RewriteDatabaseRepair::check(SQLite::Database& db) {
+  const InterruptOnStop interrupt(db, stopRequested_);
   QString problem;
   const auto sound = quickCheck(db, &problem);
   if (!sound) {
@@ -141,10 +172,13 @@ bool RewriteDatabaseRepair::rebuild() {
     platform::PrivateFiles::makeFile(fresh);
     SQLite::Database from(dbPath_.toStdString(), SQLite::OPEN_READWRITE);
     SQLite::Database to(fresh.toStdString(), SQLite::OPEN_READWRITE);
+    const InterruptOnStop interruptFrom(from, stopRequested_);
+    const InterruptOnStop interruptTo(to, stopRequested_);
     to.exec(rewriteschema::kCreateTable);
     total = singleInteger(from, "SELECT count(*) FROM rewrites");
     SQLite::Transaction transaction(to);
     copy = copyReadableRows(from, to);
+    if (copy.stopped || stopRequested()) throw SQLite::Exception("stopped: the program is quitting");
     // Ids are never handed out twice, also not those of rows that were deleted or lost.
     if (const auto sequence = singleInteger(from, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'")) {
       SQLite::Statement raise(to, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'rewrites'");
@@ -157,12 +191,16 @@ bool RewriteDatabaseRepair::rebuild() {
     }
     transaction.commit();
   } catch (const SQLite::Exception& error) {
-    log(QStringLiteral("Could not rebuild damaged database: ") + QString::fromUtf8(error.what()));
+    if (stopRequested()) {
+      log(QStringLiteral("Stopped rebuilding damaged database: the program is quitting; the file is left as it was"));
+    } else {
+      log(QStringLiteral("Could not rebuild damaged database: ") + QString::fromUtf8(error.what()));
+    }
     removeIfPresent(fresh);
     return false;
   }
 
-  if (copy.complete) {
+  if (copy.complete && !copy.stopped) {
     // Every row was read: the damage lay outside the table, and the new file holds all of it.
     removeIfPresent(dbPath_ + QStringLiteral("-wal"));
     removeIfPresent(dbPath_ + QStringLiteral("-shm"));
@@ -219,46 +257,77 @@ RewriteDatabaseRepair::Copy RewriteDatabaseRepair::copyReadableRows(SQLite::Data
                                    .toStdString());
   const int idColumn = static_cast<int>(columns->indexOf(QStringLiteral("id")));
 
+  // A damaged table can hand the same row back more than once, in any order.
+  std::unordered_set<qint64> copiedIds;
   const auto copyRow = [&](SQLite::Statement& row) {
+    const qint64 id = row.getColumn(idColumn).getInt64();
+    if (copiedIds.count(id)) return id;
     insert.tryReset();
     insert.clearBindings();
     for (int i = 0; i < columns->size(); ++i) bindColumn(insert, i + 1, row.getColumn(i));
     // A row from a damaged page can break the table's constraints: it is not copied.
     if (insert.tryExecuteStep() == SQLITE_DONE) {
       ++copy.copied;
+      copiedIds.insert(id);
     } else {
       copy.complete = false;
     }
-    return static_cast<qint64>(row.getColumn(idColumn).getInt64());
+    return id;
   };
 
+  // What the file's size allows: more rows read than its pages can hold, or more ids probed than
+  // its damaged pages can account for, and the repair stops with what it has.
+  const qint64 pageSize = std::max<qint64>(1, singleInteger(from, "PRAGMA page_size").value_or(1));
+  const qint64 pages = std::max<qint64>(1, QFileInfo(dbPath_).size() / pageSize);
+  qint64 readsLeft = pages * std::max<qint64>(1, pageSize / kMinRowBytes);
+  qint64 probesLeft = pages * kProbesPerPage;
   const std::optional<qint64> highest =
       std::max(singleInteger(from, "SELECT max(id) FROM rewrites NOT INDEXED"),
                singleInteger(from, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"));
-  qint64 cursor = std::numeric_limits<qint64>::min();
+
+  // The highest id read so far. Each scan starts after it and it never moves back, so every scan
+  // after an unreadable page starts further on than the one before.
+  std::optional<qint64> cursor;
   for (;;) {
     range.tryReset();
-    range.bind(1, static_cast<int64_t>(cursor));
+    range.bind(1, static_cast<int64_t>(cursor.value_or(std::numeric_limits<qint64>::min())));
     int rc = SQLITE_ROW;
-    while ((rc = range.tryExecuteStep()) == SQLITE_ROW) cursor = copyRow(range);
+    while (readsLeft > 0 && (rc = range.tryExecuteStep()) == SQLITE_ROW) {
+      --readsLeft;
+      const qint64 id = copyRow(range);
+      cursor = std::max(cursor.value_or(id), id);
+    }
+    if (stopRequested()) {
+      copy.stopped = true;
+      copy.complete = false;
+      return copy;
+    }
+    if (readsLeft <= 0) {
+      copy.complete = false;
+      log(QStringLiteral("Stopped reading the damaged table: it hands back more rows than its pages can hold"));
+      break;
+    }
     if (rc == SQLITE_DONE) break;
     copy.complete = false;
-    // The scan hit a damaged page: probe the ids after the last row read, one at a time, until one
-    // reads again, then scan on from there.
-    const qint64 first = cursor == std::numeric_limits<qint64>::min() ? 1 : cursor + 1;
-    const qint64 last = highest ? *highest : first + kProbeWithoutBound;
+    // The scan hit a damaged page: probe the ids after the highest one read, one at a time, until
+    // one reads again, then scan on from there.
+    if (cursor == std::numeric_limits<qint64>::max()) break;
     bool resumed = false;
-    for (qint64 id = first; id <= last; ++id) {
+    for (qint64 id = cursor ? *cursor + 1 : 1; probesLeft > 0 && (!highest || id <= *highest); ++id) {
+      --probesLeft;
+      if (stopRequested()) break;
       one.tryReset();
       one.bind(1, static_cast<int64_t>(id));
       if (one.tryExecuteStep() == SQLITE_ROW) {
-        cursor = copyRow(one);
+        copyRow(one);
+        cursor = id;
         resumed = true;
         break;
       }
     }
     if (!resumed) break;
   }
+  copy.stopped = stopRequested();
   return copy;
 }
 

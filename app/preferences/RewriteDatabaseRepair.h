@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace SQLite {
 class Database;
@@ -14,6 +15,10 @@ namespace zq {
 // copied into a fresh file that takes the database's place. If the table itself was damaged, the
 // damaged file is kept beside it as "<file>.damaged-<UTC stamp>" for the person (or a recovery
 // tool) to look at.
+//
+// Whatever order or values a damaged table hands its rows back in, the repair ends: its cursor
+// only moves forward and the rows it reads and the ids it probes are bounded by the file's size.
+// A stop request (the program quitting) ends it at the next row, the damaged file left in place.
 class RewriteDatabaseRepair {
  public:
   enum class Verdict {
@@ -22,7 +27,8 @@ class RewriteDatabaseRepair {
     Unchecked,     // the check could not run (busy, not a database at all): leave it be
   };
 
-  RewriteDatabaseRepair(QString dbPath, QDateTime now);
+  // stopRequested is asked between rows; when it answers true the repair gives up.
+  RewriteDatabaseRepair(QString dbPath, QDateTime now, std::function<bool()> stopRequested = {});
 
   // Runs SQLite's quick check on the open database and, when it fails, tries REINDEX.
   Verdict check(SQLite::Database& db);
@@ -37,12 +43,15 @@ class RewriteDatabaseRepair {
   struct Copy {
     qint64 copied = 0;
     bool complete = true;  // every row was read and written without an error
+    bool stopped = false;  // a stop request ended the copy part-way
   };
   Copy copyReadableRows(SQLite::Database& from, SQLite::Database& to);
   QString freeAsideName() const;
+  bool stopRequested() const { return stopRequested_ && stopRequested_(); }
 
   QString dbPath_;
   QDateTime now_;
+  std::function<bool()> stopRequested_;
 };
 
 }  // namespace zq

@@ -4,16 +4,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
 
+#include "app/preferences/RewriteDatabaseRepair.h"
 #include "tests/app/preferences/RewriteStoreFixture.h"
+#include "tests/support/DamagedTableFile.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace zq {
 namespace {
 
+using testsupport::DamagedTableFile;
 using testsupport::StdoutCapture;
 
 constexpr int kRows = 2000;
@@ -214,6 +218,107 @@ TEST_F(RewriteStoreFaultsTest, ADamagedTableIsKeptAsideAndItsReadableRowsCopied)
   // The next id is never one the damaged file handed out.
   auto db = openRaw();
   EXPECT_GT(db.execAndGet("SELECT max(id) FROM rewrites").getInt64(), kRows);
+}
+
+// Damage that hands rows back out of order, with ids that jump back and forth, next to a page that
+// cannot be read at all: the repair ends, keeps the file aside and copies what it can read.
+TEST_F(RewriteStoreFaultsTest, ARepairEndsWhateverOrderTheDamagedRowsComeBackIn) {
+  struct Case {
+    const char* name;
+    std::function<void(DamagedTableFile&)> damage;
+  };
+  const auto garbleMiddleLeaf = [](DamagedTableFile& file) {
+    const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
+    file.garble(leaves[leaves.size() / 2]);
+  };
+  const std::vector<Case> cases = {
+      {"leaf cells out of order",
+       [&](DamagedTableFile& file) {
+         file.shuffleCells(DamagedTableFile::kTableLeafPage, 7);
+         garbleMiddleLeaf(file);
+       }},
+      {"row ids 1, 0, 9857, 0, ...",
+       [&](DamagedTableFile& file) {
+         file.scrambleRowIds(11);
+         garbleMiddleLeaf(file);
+       }},
+      {"interior and leaf cells out of order, ids scrambled",
+       [&](DamagedTableFile& file) {
+         file.shuffleCells(DamagedTableFile::kTableInteriorPage, 3);
+         file.shuffleCells(DamagedTableFile::kTableLeafPage, 5);
+         file.scrambleRowIds(13);
+         garbleMiddleLeaf(file);
+       }},
+      {"last page unreadable, ids handed out far beyond the rows",
+       [&](DamagedTableFile& file) {
+         const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
+         file.garble(leaves.back());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fillAndClose();
+    const QString path = platform::Paths::rewritesDatabase();
+    {
+      auto db = openRaw();
+      db.exec("UPDATE sqlite_sequence SET seq = 4611686018427387904 WHERE name = 'rewrites'");
+    }
+    DamagedTableFile file(path);
+    c.damage(file);
+    ASSERT_TRUE(file.save());
+    const QByteArray damaged = readFile(path);
+
+    StdoutCapture capture;
+    store = makeStore(path);
+    const auto listed = entries(kRows * 2);
+    const QString log = capture.text();
+
+    EXPECT_LT(listed.size(), size_t(kRows));
+    std::set<int64_t> ids;
+    for (const auto& entry : listed) ids.insert(entry.id);
+    EXPECT_EQ(ids.size(), listed.size()) << "no row copied twice";
+    const QStringList aside = damagedFilesAside();
+    ASSERT_EQ(aside.size(), 1) << log.toStdString();
+    EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
+    EXPECT_TRUE(log.contains("Kept damaged database aside as ")) << log.toStdString();
+    store.reset();
+    EXPECT_EQ(quickCheck(), "ok");
+    // A clean start for the next case.
+    for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files)) {
+      QFile::remove(QFileInfo(path).absolutePath() + "/" + name);
+    }
+    store = makeStore(path);
+  }
+}
+
+// Quitting while a damaged file is being repaired: the repair gives up at once, the damaged file
+// stays where it was for the next launch, and nothing half-made is left beside it.
+TEST_F(RewriteStoreFaultsTest, AStopRequestEndsARepairPartWayAndLeavesTheFileAsItWas) {
+  fillAndClose();
+  const QString path = platform::Paths::rewritesDatabase();
+  DamagedTableFile file(path);
+  file.shuffleCells(DamagedTableFile::kTableLeafPage, 7);
+  const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
+  file.garble(leaves[leaves.size() / 2]);
+  ASSERT_TRUE(file.save());
+  const QByteArray damaged = readFile(path);
+
+  for (const int asksBeforeStop : {0, 1, 5, 50}) {
+    SCOPED_TRACE(asksBeforeStop);
+    int asks = 0;
+    RewriteDatabaseRepair repair(path, scheduler.wallNow(), [&] { return ++asks > asksBeforeStop; });
+    StdoutCapture capture;
+    {
+      SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+      if (repair.check(db) != RewriteDatabaseRepair::Verdict::NeedsRebuild) continue;  // stopped in the check
+    }
+    EXPECT_FALSE(repair.rebuild());
+    EXPECT_TRUE(capture.text().contains("Stopped rebuilding damaged database: the program is quitting"))
+        << capture.text().toStdString();
+    EXPECT_EQ(readFile(path), damaged);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files),
+              QStringList{"rewrites.sqlite"});
+  }
 }
 
 TEST_F(RewriteStoreFaultsTest, ASoundFileIsLeftAsItIs) {
