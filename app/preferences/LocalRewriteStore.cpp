@@ -183,8 +183,6 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
 
 bool LocalRewriteStore::ensureOpen() {
   if (db_) return true;
-  // Quitting: a damaged file is checked and mended on the next launch instead.
-  if (stopping_) return false;
   std::unique_ptr<SQLite::Database> db = openDatabase();
   if (!db) return false;
   if (!checked_) {
@@ -192,9 +190,9 @@ bool LocalRewriteStore::ensureOpen() {
     const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
     if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
       db.reset();
-      // When no fresh file can be made the damaged one stays in use, as it would have without the check.
+      // When no fresh file can be made, or the program is quitting, the damaged one stays in use, as
+      // it would have without the check; work queued before the quit still runs against it.
       repair.rebuild();
-      if (stopping_) return false;
       db = openDatabase();
       if (!db) return false;
     }

@@ -52,8 +52,8 @@ class LocalRewriteStore {
   // and never released.
   static LocalRewriteStore& shared();
   // Finishes the queued work and closes the database; later operations are dropped without an
-  // answer. A repair of a damaged file that is under way (or not yet begun) is given up, the file
-  // left as it was, so quitting never waits on it. Call before the scheduler goes away.
+  // answer. A repair of a damaged file under way is given up, the file left as it was to be mended
+  // on the next launch, so quitting never waits on it. Call before the scheduler goes away.
   void stop();
   // stop() on the shared instance, if it was ever made.
   static void stopShared();
@@ -91,7 +91,7 @@ class LocalRewriteStore {
   const std::chrono::milliseconds busyTimeout_;
   std::unique_ptr<SQLite::Database> db_;  // touched on the queue only
   bool checked_ = false;                  // the file passed (or was mended by) the check at open
-  std::atomic<bool> stopping_{false};     // stop() was called: no repair starts or goes on
+  std::atomic<bool> stopping_{false};     // stop() was called: a repair gives up
   platform::SerialQueue queue_;           // last, so it stops before the members its work uses
 };
 
