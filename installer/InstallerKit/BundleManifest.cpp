@@ -1,5 +1,9 @@
 #include "installer/InstallerKit/BundleManifest.h"
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -21,6 +25,44 @@ bool staysInside(const QString& relative) {
     if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
   }
   return true;
+}
+
+// The link's target as written, without following anything.
+std::optional<QByteArray> linkTarget(const QString& link) {
+  QByteArray target(4096, '\0');
+  const ssize_t length = ::readlink(QFile::encodeName(link).constData(), target.data(), size_t(target.size()));
+  if (length < 0 || length >= target.size()) return std::nullopt;
+  target.truncate(length);
+  return target;
+}
+
+// Where a link leads, walked the way the kernel walks it: each part that exists is resolved
+// (links included) before the next ".." applies; parts that do not exist yet are taken as written,
+// and a ".." after one of those is not trusted. No value: it cannot be shown to stay anywhere.
+std::optional<QString> linkDestination(const QString& link) {
+  const auto target = linkTarget(link);
+  if (!target || target->isEmpty() || target->startsWith('/')) return std::nullopt;
+  QString at = QFileInfo(QFileInfo(link).absolutePath()).canonicalFilePath();
+  bool missing = false;
+  for (const QString& part : QFile::decodeName(*target).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) {
+      if (missing) return std::nullopt;
+      at = QFileInfo(at).absolutePath();
+      continue;
+    }
+    at += QLatin1Char('/') + part;
+    if (!missing && QFileInfo(at).exists()) {
+      at = QFileInfo(at).canonicalFilePath();
+    } else {
+      missing = true;
+    }
+  }
+  return at;
+}
+
+bool isWithin(const QString& path, const QString& folder) {
+  return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 }  // namespace
@@ -59,6 +101,23 @@ DecodedManifest BundleManifest::read(const QString& bundlePath) {
   const QString bundle = QFileInfo(bundlePath).canonicalFilePath();
   if (!program.isEmpty() && !program.startsWith(bundle + QLatin1Char('/'))) {
     return failure(QStringLiteral("manifest's executable leads out of the bundle"));
+  }
+  // Every link, dangling or not: a copy made with administrator rights must not carry one that
+  // names a place outside the bundle.
+  qsizetype entries = 0;
+  QDirIterator walk(bundlePath, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+  while (walk.hasNext()) {
+    const QString path = walk.next();
+    if (++entries > kMaxEntries) return failure(QStringLiteral("bundle holds too many files"));
+    if (!walk.fileInfo().isSymLink()) continue;
+    const auto destination = linkDestination(path);
+    if (!destination || !isWithin(*destination, bundle)) {
+      const QString relative = QDir(bundlePath).relativeFilePath(path);
+      return failure(relative == decoded.manifest->executable
+                         ? QStringLiteral("manifest's executable leads out of the bundle")
+                         : QStringLiteral("a link leads out of the bundle: ") + relative);
+    }
   }
   return decoded;
 }

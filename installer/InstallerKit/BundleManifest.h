@@ -16,6 +16,8 @@ struct BundleManifest {
   static constexpr char kApplicationIdentifier[] = "ai.zenquill.mac";
   // A manifest is a few hundred bytes; anything far larger is not one.
   static constexpr qint64 kMaxBytes = 64 * 1024;
+  // Files and folders walked to check a bundle's links; the application has a few hundred.
+  static constexpr qsizetype kMaxEntries = 100'000;
 
   QString identifier;
   QString name;
@@ -24,8 +26,8 @@ struct BundleManifest {
   QString executable;  // relative to the bundle, e.g. "bin/zenquill"
 
   static DecodedManifest decode(const QByteArray& json);
-  // Decodes the bundle's manifest; also refuses a program path that leads out of the bundle
-  // through a symbolic link.
+  // Decodes the bundle's manifest; also refuses a bundle with a symbolic link (the program's or
+  // any other, whether its target exists or not) that leads out of the bundle.
   static DecodedManifest read(const QString& bundlePath);
 
   QString executablePath(const QString& bundlePath) const { return bundlePath + QLatin1Char('/') + executable; }

@@ -25,6 +25,11 @@ QString InstallerError::readableDescription() const {
     case Code::privilegedCommandFailed:
       return detail_.isEmpty() ? QStringLiteral("Privileged copy operation did not complete successfully.")
                                : QStringLiteral("Privileged copy operation did not complete successfully: ") + detail_;
+    case Code::destinationNotOurs:
+      return QStringLiteral(
+                 "%1 is not a Zenquill bundle, so it was left as it is. Move it elsewhere (or remove it) "
+                 "and run the installer again.")
+          .arg(detail_);
   }
   return detail_;
 }

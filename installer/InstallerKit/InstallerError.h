@@ -18,6 +18,7 @@ class InstallerError {
     privilegedExecutionFailed,  // detail: why
     authorizationDenied,
     privilegedCommandFailed,  // detail: what the copy reported
+    destinationNotOurs,       // detail: the destination path
   };
 
   InstallerError(Code code, QString detail = {}) : code_(code), detail_(std::move(detail)) {}

@@ -115,7 +115,9 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
     std::optional<InstallerError> error;
     switch (step) {
       case Step::stopRunningInstances:
-        co_await terminateRunningZenquillInstances();
+        // A person's running copy is only stopped for an install that can go ahead.
+        error = co_await onStepQueue([this]() { return checkBeforeStopping(); });
+        if (!error) co_await terminateRunningZenquillInstances();
         break;
       case Step::copyApp:
         error = co_await onStepQueue([this]() { return copyApplication(); });
@@ -138,6 +140,7 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
       progress(step, Status::failed(QString::fromLatin1(kNonFatalAgentNotice)));
       continue;
     }
+    restartStoppedCopies();
     completion(error);
     co_return;
   }
@@ -145,6 +148,58 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
 }
 
 // ---- stopping running copies
+
+std::optional<InstallerError> InstallerWorkflow::checkBeforeStopping() {
+  // A missing payload is reported by the copy step as always (the stopped copies start again).
+  const QString payload = QFileInfo(services_.settings.installerExecutable).absolutePath() + QLatin1Char('/') +
+                          QLatin1String(InstallerSettings::kBundleName);
+  if (!QFileInfo::exists(payload)) return std::nullopt;
+  const auto manifest = BundleManifest::read(payload);
+  const QString invalid = !manifest.manifest ? manifest.error
+                          : manifest.manifest->identifier != QLatin1String(BundleManifest::kApplicationIdentifier)
+                              ? QStringLiteral("it is not Zenquill")
+                              : QString();
+  if (!invalid.isEmpty()) {
+    out_.record(QStringLiteral("checkBeforeStopping() payload is not a usable bundle: ") + invalid);
+    return InstallerError(Code::payloadInvalid, invalid);
+  }
+  // Where the copy step will put it, without its write probe: the person's folder when it is one.
+  const QString userFolder = platform::Paths::home() + QLatin1Char('/') + QLatin1String(kUserApplicationsFolder);
+  const QFileInfo folder(userFolder);
+  const QString planned = folder.isDir() && folder.isWritable()
+                              ? userFolder + QLatin1Char('/') + QLatin1String(InstallerSettings::kBundleName)
+                              : services_.settings.systemDestination();
+  return refuseForeignDestination(planned);
+}
+
+std::optional<InstallerError> InstallerWorkflow::refuseForeignDestination(const QString& destination) {
+  if (!QFileInfo::exists(destination) && !QFileInfo(destination).isSymLink()) return std::nullopt;
+  const auto manifest = BundleManifest::read(destination);
+  if (manifest.manifest && manifest.manifest->identifier == QLatin1String(BundleManifest::kApplicationIdentifier)) {
+    return std::nullopt;
+  }
+  out_.record(QStringLiteral("refuseForeignDestination() not a Zenquill bundle, left as it is: ") + destination +
+              QStringLiteral(" (") + (manifest.manifest ? QStringLiteral("another identifier") : manifest.error) +
+              QLatin1Char(')'));
+  return InstallerError(Code::destinationNotOurs, destination);
+}
+
+void InstallerWorkflow::restartStoppedCopies() {
+  QStringList programs;
+  for (const ProcessInfo& process : stopped_) {
+    if (!process.executable.isEmpty() && !programs.contains(process.executable)) programs << process.executable;
+  }
+  for (const QString& program : programs) {
+    const platform::ApplicationLauncher::Result started = services_.launcher->startDetached(program, {});
+    if (started.pid) {
+      out_.record(QStringLiteral("performRun() started again the copy stopped before the failed install: ") + program);
+    } else {
+      out_.record(QStringLiteral("performRun() could not start again the copy stopped before the failed install: ") +
+                  program + QStringLiteral(": ") + started.error);
+    }
+  }
+  stopped_.clear();
+}
 
 QList<ProcessInfo> InstallerWorkflow::stillRunning(const QList<ProcessInfo>& noted) {
   QList<ProcessInfo> running;
@@ -180,6 +235,9 @@ QCoro::Task<> InstallerWorkflow::terminateRunningZenquillInstances() {
   }
   co_await scheduler.sleep(kTerminateSettleDelay);
   const QList<ProcessInfo> remaining = stillRunning(noted);
+  for (const ProcessInfo& process : noted) {
+    if (!remaining.contains(process)) stopped_ << process;
+  }
   if (!remaining.isEmpty()) {
     out_.record(QStringLiteral("terminateRunningZenquillInstances() some PIDs did not terminate: ") +
                 pidList(remaining));
@@ -262,6 +320,7 @@ std::optional<InstallerError> InstallerWorkflow::copyApplication() {
     return InstallerError(Code::installLocationConflict, *payload + QStringLiteral(" and ") + destination_);
   }
   if (QFileInfo::exists(destination_) || QFileInfo(destination_).isSymLink()) {
+    if (auto refusal = refuseForeignDestination(destination_)) return refusal;
     out_.record(QStringLiteral(
         "copyApplication() existing app found at destination, it is replaced once the copy is complete"));
   } else {
@@ -325,7 +384,8 @@ std::optional<InstallerError> InstallerWorkflow::configureLaunchAgent() {
   if (!manifest.manifest || !program.isFile() || !program.isExecutable()) {
     return InstallerError(Code::executableNotFound);
   }
-  const AutostartEntry::Content content = AutostartEntry::forExecutable(program.filePath());
+  const AutostartEntry::Content content =
+      AutostartEntry::updated(platform::Paths::autostartEntry(), program.filePath());
   if (!content.error.isEmpty()) return InstallerError(Code::launchAgentRegistrationFailed, content.error);
   if (auto error = AutostartEntry::write(platform::Paths::autostartEntry(), content.text)) {
     return InstallerError(Code::launchAgentRegistrationFailed, *error);

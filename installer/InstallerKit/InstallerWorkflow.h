@@ -79,7 +79,12 @@ class InstallerWorkflow {
   auto onStepQueue(Work work);
 
   QCoro::Task<> performRun(Progress progress, Completion completion);
+  // Step queue: what can be known to make the install fail before anything is stopped.
+  std::optional<InstallerError> checkBeforeStopping();
+  std::optional<InstallerError> refuseForeignDestination(const QString& destination);
   QCoro::Task<> terminateRunningZenquillInstances();
+  // After a failed install: starts again the copies the install stopped.
+  void restartStoppedCopies();
   QList<platform::ProcessInfo> stillRunning(const QList<platform::ProcessInfo>& noted);
   std::optional<InstallerError> copyApplication();
   std::optional<QString> locatePayloadApplication();
@@ -99,6 +104,7 @@ class InstallerWorkflow {
   Services services_;
   const InstallerOutput& out_;
   QString destination_;
+  QList<platform::ProcessInfo> stopped_;  // running copies this run stopped
   // The launch being verified.
   QString installedExecutable_;  // resolved, as /proc shows running programs
   std::optional<qint64> launchedPid_;

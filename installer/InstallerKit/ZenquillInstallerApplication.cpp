@@ -1,7 +1,6 @@
 #include "installer/InstallerKit/ZenquillInstallerApplication.h"
 
-#include <QSaveFile>
-
+#include "installer/InstallerKit/StartMarker.h"
 #include "platform/desktop/MountInfo.h"
 
 namespace zq::installer {
@@ -25,12 +24,10 @@ void ZenquillInstallerApplication::applicationDidFinishLaunching() {
 void ZenquillInstallerApplication::writeStartMarker() {
   // Other tools look for this file; whether it can be written does not matter to us.
   const QDateTime now = services_.workflow.scheduler->wallNow().toUTC();
-  QSaveFile marker(services_.workflow.settings.markerPath);
-  if (!marker.open(QIODevice::WriteOnly)) return;
-  marker.write(QStringLiteral("Installer started at %1 +0000\n")
-                   .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
-                   .toUtf8());
-  marker.commit();
+  StartMarker::write(services_.workflow.settings.markerPath,
+                     QStringLiteral("Installer started at %1 +0000\n")
+                         .arg(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                         .toUtf8());
 }
 
 void ZenquillInstallerApplication::installationFinished(const std::optional<InstallerError>& error) {
