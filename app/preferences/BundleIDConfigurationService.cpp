@@ -150,13 +150,13 @@ void BundleIDConfigurationService::queueSave() {
   saveQueue_.async([this] { saveConfiguration(); });
 }
 
-void BundleIDConfigurationService::saveConfiguration() {
+std::optional<QString> BundleIDConfigurationService::saveConfiguration() {
   if (writtenByNewerVersion_) {
     if (!reportedNewerVersion_) {
       reportedNewerVersion_ = true;
       logLine(kLogPrefix + "Not saving configuration: the file was written by a newer version");
     }
-    return;
+    return QStringLiteral("the file was written by a newer version");
   }
 
   BundleIDConfigurationFile snapshot;
@@ -166,12 +166,15 @@ void BundleIDConfigurationService::saveConfiguration() {
   }
   const QByteArray text = snapshot.toJson();
 
-  if (unreadableFilePending_ && !moveUnreadableFileAside()) return;
+  if (unreadableFilePending_ && !moveUnreadableFileAside()) {
+    return QStringLiteral("the unreadable file could not be moved aside");
+  }
   if (const auto error = platform::PrivateFiles::saveAtomically(configFilePath_, text)) {
     logLine(kLogPrefix + "Error saving configuration: " + *error);
-    return;
+    return error;
   }
   logLine(kLogPrefix + QStringLiteral("Saved configuration with %1 entries").arg(snapshot.bundleIDs.size()));
+  return std::nullopt;
 }
 
 bool BundleIDConfigurationService::moveUnreadableFileAside() {
@@ -367,16 +370,24 @@ void BundleIDConfigurationService::removeConfiguration(const QString& key) {
   });
 }
 
-bool BundleIDConfigurationService::importConfigurationJSON(const QString& text) {
+bool BundleIDConfigurationService::importConfigurationJSON(const QString& text, QString* error) {
+  const auto refuse = [error](const QString& reason) {
+    if (error) *error = reason;
+    return false;
+  };
   auto decoded = BundleIDConfigurationFile::decode(text.toUtf8());
-  if (!decoded.file) return false;
+  if (!decoded.file) return refuse(QStringLiteral("It is not a configuration file: ") + decoded.error);
   // Changes to a file of a later format live only until quit; an import would be lost silently.
   if (writtenByNewerVersion_) {
     logLine(kLogPrefix + "Not importing configuration: the file was written by a newer version and is never changed");
-    return false;
+    return refuse(QStringLiteral("The configuration file on this computer was written by a newer version."));
   }
   const QDateTime moment = scheduler_.wallNow();
-  mutate([&](BundleIDConfigurationFile& config) {
+  BundleIDConfigurationFile before;
+  {
+    std::unique_lock lock(mutex_);
+    before = configuration_;
+    BundleIDConfigurationFile& config = configuration_;
     for (auto& [key, imported] : decoded.file->bundleIDs) {
       auto it = config.bundleIDs.find(key);
       if (it == config.bundleIDs.end()) {
@@ -395,8 +406,19 @@ bool BundleIDConfigurationService::importConfigurationJSON(const QString& text) 
     }
     config.version = BundleIDConfigurationFile::kCurrentVersion;
     config.lastModified = moment;
-    return true;
-  });
+  }
+  // An import the next launch would not find is no import: it succeeds once it is on disk.
+  std::optional<QString> saveError = QStringLiteral("the configuration store has stopped");
+  saveQueue_.sync([&] { saveError = saveConfiguration(); });
+  if (saveError) {
+    {
+      std::unique_lock lock(mutex_);
+      configuration_ = std::move(before);
+    }
+    logLine(kLogPrefix + "Not importing configuration: it could not be saved: " + *saveError);
+    return refuse(
+        QStringLiteral("The merged configuration could not be saved (%1); nothing was imported.").arg(*saveError));
+  }
   return true;
 }
 

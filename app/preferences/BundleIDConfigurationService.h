@@ -97,9 +97,11 @@ class BundleIDConfigurationService {
   void setWriteStrategy(const std::optional<WriteStrategy>& strategy, const QString& key);
   void resetOverrides(const QString& key);
   void removeConfiguration(const QString& key);
-  // False, with nothing changed, when the text does not decode as a configuration file or the
-  // file on disk belongs to a newer version (which is never rewritten, so the import would be lost).
-  bool importConfigurationJSON(const QString& text);
+  // Merges the text and saves the result before it answers. False, with nothing changed and the
+  // reason in `error`, when the text does not decode as a configuration file, the file on disk
+  // belongs to a newer version (which is never rewritten, so the import would be lost), or the
+  // merged configuration could not be saved (the records stay as they are on disk).
+  bool importConfigurationJSON(const QString& text, QString* error = nullptr);
 
   // --- Built-in strategies ---
   static const std::vector<DefaultStrategy>& defaultStrategies();
@@ -121,7 +123,8 @@ class BundleIDConfigurationService {
   // Runs change under the exclusive lock; queues a save when it answers true.
   void mutate(const std::function<bool(BundleIDConfigurationFile&)>& change);
   void queueSave();
-  void saveConfiguration();  // on the save queue only
+  // On the save queue only; answers why the configuration is not on disk.
+  std::optional<QString> saveConfiguration();
   bool moveUnreadableFileAside();
   void sendEvent(const QString& event, const QMap<QString, QString>& properties, const QString& key) const;
   template <typename T>

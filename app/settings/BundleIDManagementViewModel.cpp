@@ -154,8 +154,8 @@ std::optional<QString> BundleIDManagementViewModel::exportConfiguration() const 
   return services_.store->exportConfigurationJSON();
 }
 
-bool BundleIDManagementViewModel::importConfiguration(const QString& json) {
-  return services_.store->importConfigurationJSON(json);
+bool BundleIDManagementViewModel::importConfiguration(const QString& json, QString* error) {
+  return services_.store->importConfigurationJSON(json, error);
 }
 
 }  // namespace zq

@@ -69,8 +69,8 @@ class BundleIDManagementViewModel : public QObject {
   void resetToDefault(const QString& bundleId);
   void removeConfiguration(const QString& bundleId);
   std::optional<QString> exportConfiguration() const;
-  // True when the store took the text; the caller reloads.
-  bool importConfiguration(const QString& json);
+  // True when the store took the text and saved it; the caller reloads. False with the reason.
+  bool importConfiguration(const QString& json, QString* error = nullptr);
   void runMigrationIfNeeded();
   // "Browser (Google Docs)", "Browser (host)"; a key without both brackets unchanged.
   QString hostKeyDisplayName(const QString& key) const;

@@ -21,6 +21,7 @@
 #include "app/ui/SystemColors.h"
 #include "app/ui/SystemFont.h"
 #include "platform/foundation/LogLine.h"
+#include "platform/foundation/Scheduler.h"
 
 namespace zq {
 
@@ -78,7 +79,7 @@ QLabel* headline(const QString& text) {
 
 BundleIDManagementWindow::BundleIDManagementWindow(BundleIDManagementViewModel::Services services,
                                                    ConfigurationFileChooser& chooser, QWidget* parent)
-    : QWidget(parent), viewModel_(std::move(services)), chooser_(chooser) {
+    : QWidget(parent), viewModel_(services), chooser_(chooser), scheduler_(services.scheduler) {
   setMinimumSize(kMinimumContentWidth, kMinimumContentHeight);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -287,16 +288,26 @@ void BundleIDManagementWindow::startExport() {
 }
 
 void BundleIDManagementWindow::importFrom(const QString& path) {
+  QPointer<BundleIDManagementWindow> weak(this);
+  platform::Scheduler* scheduler = scheduler_;
+  readQueue_.async([weak, path, scheduler] {
+    ConfigurationFileExchange::Outcome outcome = ConfigurationFileExchange::readImport(path);
+    scheduler->async([weak, path, outcome = std::move(outcome)] {
+      if (weak) weak->importRead(path, outcome);
+    });
+  });
+}
+
+void BundleIDManagementWindow::importRead(const QString& path, const ConfigurationFileExchange::Outcome& outcome) {
   const QString fileName = QFileInfo(path).fileName();
   const QString text = QStringLiteral("“%1” could not be imported.").arg(fileName);
-  const ConfigurationFileExchange::Outcome outcome = ConfigurationFileExchange::readImport(path);
   if (!outcome.ok()) {
     logLine(QStringLiteral("Failed to import configuration: ") + outcome.error);
     showFailure(QStringLiteral("Import Failed"), text, outcome.error);
     return;
   }
-  if (!viewModel_.importConfiguration(*outcome.text)) {
-    const QString reason = QStringLiteral("The configuration file on this computer was written by a newer version.");
+  QString reason;
+  if (!viewModel_.importConfiguration(*outcome.text, &reason)) {
     logLine(QStringLiteral("Failed to import configuration: ") + reason);
     showFailure(QStringLiteral("Import Failed"), text, reason);
     return;

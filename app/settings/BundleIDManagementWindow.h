@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/settings/BundleIDManagementViewModel.h"
+#include "app/settings/ConfigurationFileExchange.h"
+#include "platform/foundation/SerialQueue.h"
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +52,10 @@ class BundleIDManagementWindow : public QWidget {
 
   void startImport();
   void startExport();
+  // Waits until the file chosen for an import has been read (its answer may still wait on the
+  // main queue).
+  void waitUntilImportRead() { readQueue_.waitUntilIdle(); }
+  static constexpr char kReadQueueLabel[] = "com.zenquill.configurationImportRead";
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -61,6 +67,7 @@ class BundleIDManagementWindow : public QWidget {
   void rebuildRows();
   void confirmReset(const QString& bundleId);
   void importFrom(const QString& path);
+  void importRead(const QString& path, const ConfigurationFileExchange::Outcome& outcome);
   void exportTo(const QString& path);
   void showFailure(const QString& title, const QString& text, const QString& reason);
   void present(QMessageBox* box);
@@ -76,6 +83,10 @@ class BundleIDManagementWindow : public QWidget {
   QVBoxLayout* rowsLayout_ = nullptr;
   std::vector<BundleIDRowView*> rows_;
   QPointer<QMessageBox> openMessage_;
+  platform::Scheduler* scheduler_ = nullptr;
+  // The chosen file is read here, never on the main thread: a slow or stuck file system must not
+  // freeze the program. Last, so it finishes before the members an answer uses go away.
+  platform::SerialQueue readQueue_{QString::fromLatin1(kReadQueueLabel)};
 };
 
 }  // namespace zq

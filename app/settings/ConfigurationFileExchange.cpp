@@ -1,11 +1,10 @@
 #include "app/settings/ConfigurationFileExchange.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include "app/preferences/BundleIDConfigurationFile.h"
+#include "platform/foundation/RegularFileReader.h"
 
 namespace zq {
 
@@ -33,15 +32,12 @@ ConfigurationFileExchange::Outcome ConfigurationFileExchange::exportTo(const QSt
 }
 
 ConfigurationFileExchange::Outcome ConfigurationFileExchange::readImport(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return failure(file.errorString());
-  if (!QFileInfo(path).isFile()) return failure(QStringLiteral("It is not a regular file."));
-  // Read one byte past the limit: a file that grows while we read is caught too.
-  const QByteArray bytes = file.read(kMaxImportBytes + 1);
-  if (file.error() != QFileDevice::NoError) return failure(file.errorString());
-  if (bytes.size() > kMaxImportBytes) {
+  const platform::RegularFileReader::Result read = platform::RegularFileReader::read(path, kMaxImportBytes);
+  if (read.tooLarge) {
     return failure(QStringLiteral("The file is larger than %1 MB.").arg(kMaxImportBytes / (1024 * 1024)));
   }
+  if (!read.bytes) return failure(read.error);
+  const QByteArray& bytes = *read.bytes;
   if (bytes.isEmpty()) return failure(QStringLiteral("The file is empty."));
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = decoder(bytes);

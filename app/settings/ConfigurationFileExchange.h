@@ -25,7 +25,8 @@ struct ConfigurationFileExchange {
   // only once everything was written; no text writes nothing and fails.
   static Outcome exportTo(const QString& path, const std::optional<QString>& text);
   // The whole file as text when it is at most kMaxImportBytes, valid UTF-8 and decodes as a
-  // configuration file; otherwise the reason.
+  // configuration file; otherwise the reason. Only a regular file is opened for reading, and
+  // the read can block on a slow file system: call it off the main thread.
   static Outcome readImport(const QString& path);
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <functional>
 
 #include "app/settings/BundleIDManagementWindow.h"
 #include "app/settings/ConfigurationFileExchange.h"
@@ -41,6 +42,7 @@ struct ExchangeFixture : SettingsFixture {
   void importFrom(const QString& path) {
     chooser.answers.push_back(path);
     window->startImport();
+    window->waitUntilImportRead();
     platform.scheduler.runUntilIdle();
   }
   void exportTo(const QString& path) {
@@ -108,6 +110,67 @@ TEST(ConfigurationExchange, BadImportsSayWhyAndLeaveTheConfigurationFileAlone) {
     EXPECT_EQ(f.configBytes(), before) << c.name;
     EXPECT_EQ(f.window->rows().size(), 2u) << c.name;
   }
+}
+
+// A named pipe (or a device) chosen as the file to import: nothing waits on it, the person is told.
+TEST(ConfigurationExchange, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+  ExchangeFixture f;
+  const QByteArray before = f.configBytes();
+  const QString path = f.file("incoming.json");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  StdoutCapture out;
+  f.importFrom(path);
+  ASSERT_NE(f.window->openMessage(), nullptr);
+  EXPECT_TRUE(f.window->openMessage()->informativeText().contains("not a regular file"))
+      << f.window->openMessage()->informativeText().toStdString();
+  EXPECT_EQ(out.lines().filter("Failed to import configuration: ").size(), 1);
+  EXPECT_EQ(f.configBytes(), before);
+}
+
+// The import is a success only once the merged configuration is on disk; when it cannot be saved
+// the person is told, and the window and the store stay as they were on disk.
+TEST(ConfigurationExchange, AnImportThatCannotBeSavedIsReportedAndNotShown) {
+  const QByteArray incoming = [] {
+    BundleIDConfigurationFile file = BundleIDConfigurationFile::empty(day(1));
+    file.bundleIDs.emplace("org.new.App", record("org.new.App", "New", 1, 1));
+    return file.toJson();
+  }();
+  // What a read-only folder not ours or a full disk does to the save: the new file never takes
+  // the old one's place. (A read-only folder of the person's own is made writable by the store.)
+  {
+    ExchangeFixture f;
+    const QString path = f.file("incoming.json");
+    f.write(path, incoming);
+    QFile::remove(f.configPath());
+    ASSERT_TRUE(QDir().mkpath(f.configPath() + "/occupied"));
+    StdoutCapture out;
+    f.importFrom(path);
+
+    ASSERT_NE(f.window->openMessage(), nullptr);
+    EXPECT_EQ(f.window->openMessage()->text(), "“incoming.json” could not be imported.");
+    EXPECT_TRUE(f.window->openMessage()->informativeText().contains("could not be saved"))
+        << f.window->openMessage()->informativeText().toStdString();
+    EXPECT_EQ(out.lines().filter("Failed to import configuration: ").size(), 1) << out.text().toStdString();
+    EXPECT_EQ(f.window->rows().size(), 2u);
+    EXPECT_EQ(f.store->allConfigurations().size(), 2u) << "the store holds only what is on disk";
+    EXPECT_FALSE(f.configBytes().contains("org.new.App"));
+  }
+}
+
+// Read back from disk: a successful import is in the file.
+TEST(ConfigurationExchange, ASuccessfulImportIsOnDisk) {
+  ExchangeFixture f;
+  const QString path = f.file("incoming.json");
+  BundleIDConfigurationFile file = BundleIDConfigurationFile::empty(day(1));
+  file.bundleIDs.emplace("org.new.App", record("org.new.App", "New", 1, 1));
+  f.write(path, file.toJson());
+  f.importFrom(path);
+  EXPECT_EQ(f.window->openMessage(), nullptr);
+  EXPECT_EQ(f.window->rows().size(), 3u);
+  const auto onDisk = BundleIDConfigurationFile::decode(f.configBytes());
+  ASSERT_TRUE(onDisk.file);
+  EXPECT_EQ(onDisk.file->bundleIDs.size(), 3u);
+  EXPECT_TRUE(onDisk.file->bundleIDs.count("org.new.App"));
 }
 
 TEST(ConfigurationExchange, ExportIntoAReadOnlyFolderLeavesNoFile) {
