@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "platform/desktop/FileTree.h"
@@ -17,6 +18,10 @@ class BundleInstall {
     QString leftover;  // the replaced bundle could not be removed: why
   };
   static Outcome install(const QString& payload, const QString& destination);
+  // Removes the hidden folders an interrupted install() left beside `destination`: only folders
+  // of ours by name (as FileTree::makeSibling makes them), owner and content (nothing, or a
+  // bundle of the application, whole or cut short). Answers the folders removed.
+  static QStringList removeStaleStaging(const QString& destination);
 };
 
 }  // namespace zq::installer

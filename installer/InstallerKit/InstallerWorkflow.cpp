@@ -296,6 +296,10 @@ std::optional<InstallerError> InstallerWorkflow::copyApplication() {
   // Decided here, once: the later steps and the launch use this very place.
   destination_ = installedApplicationURL();
   out_.record(QStringLiteral("copyApplication() destination: ") + destination_);
+  // Each interrupted run leaves a whole hidden copy beside the destination.
+  for (const QString& stale : BundleInstall::removeStaleStaging(destination_)) {
+    out_.record(QStringLiteral("copyApplication() removed a stale staging copy: ") + stale);
+  }
 
   const auto payloadManifest = BundleManifest::read(*payload);
   const QString invalid =

@@ -177,6 +177,35 @@ TEST(InstallerSafety, ThePrivilegedCopyRefusesEveryLinkThatLeavesTheBundle) {
   EXPECT_FALSE(BundleManifest::read(source).error.size()) << BundleManifest::read(source).error.toStdString();
 }
 
+// An interrupted install leaves its hidden staging copy beside the destination; the next run
+// removes the ones it can tell are its own, and nothing else that merely looks alike.
+TEST(InstallerSafety, StaleStagingCopiesOfOursAreRemovedAndLookAlikesKept) {
+  InstallerFixture fixture;
+  fixture.launchedProgramsRun();
+  const QString folder = fixture.userApplications();
+  makeBundle(folder + "/.Zenquill.app.Ab12Cd/Zenquill.app", "0.8");  // a staged copy
+  QDir().mkpath(folder + "/.Zenquill.app.Xy34Zz/Zenquill.app/bin");  // a copy cut short
+  QDir().mkpath(folder + "/.Zenquill.app.Ee56Ff");                   // an empty one
+  writeFile(folder + "/.Zenquill.app.Qq11Qq/notes.txt", "mine");     // the person's
+  makeBundle(folder + "/.Zenquill.app.Oo22Oo/Zenquill.app", "1.0");
+  writeFile(folder + "/.Zenquill.app.Oo22Oo/Zenquill.app/manifest.json",
+            R"({"identifier":"org.example.other","name":"O","version":"1","build":"1","executable":"bin/zenquill"})");
+  QDir().mkpath(fixture.root() + "/elsewhere/Zenquill.app");
+  QFile::link(fixture.root() + "/elsewhere", folder + "/.Zenquill.app.Lk00Lk");  // a link
+  QDir().mkpath(folder + "/.Zenquill.app.toolong1");                             // not our name
+
+  EXPECT_EQ(fixture.runApplication(), 0);
+
+  QStringList hidden = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  hidden.sort();
+  EXPECT_EQ(hidden, (QStringList{".Zenquill.app.Lk00Lk", ".Zenquill.app.Oo22Oo", ".Zenquill.app.Qq11Qq",
+                                 ".Zenquill.app.toolong1", "Zenquill.app"}));
+  EXPECT_TRUE(QFileInfo::exists(fixture.root() + "/elsewhere/Zenquill.app"));
+  EXPECT_TRUE(fixture.log.recorded().contains("copyApplication() removed a stale staging copy: " + folder +
+                                              "/.Zenquill.app.Ab12Cd"))
+      << fixture.log.lines().join('\n').toStdString();
+}
+
 // A reinstall keeps what the person did to the autostart entry: switched off stays off, their own
 // keys stay; only the program path is brought up to date.
 TEST(InstallerSafety, AReinstallKeepsThePersonsAutostartChoicesAndUpdatesOnlyTheProgram) {
