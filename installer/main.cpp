@@ -27,7 +27,20 @@ using namespace zq;
 
 constexpr char kUsage[] =
     "Usage: zenquill-installer [--help]\n"
-    "Installs Zenquill for this user, registers it to start at login, starts it and checks that it runs.\n";
+    "Installs Zenquill for this user, registers it to start at login, starts it and checks that it runs.\n"
+    "\n"
+    "Where it installs:\n"
+    "  ~/Applications/Zenquill.app when that folder exists and can be written, otherwise\n"
+    "  /opt/Zenquill.app (asking for administrator rights). Only an earlier Zenquill is replaced:\n"
+    "  anything else at that place is left alone and the installation stops.\n"
+    "Running copies:\n"
+    "  Zenquill copies that are running are asked to quit first, and stopped if they have not quit\n"
+    "  within a few seconds. If the installation then fails, they are started again.\n"
+    "Start at login:\n"
+    "  the autostart entry $XDG_CONFIG_HOME/autostart/ai.zenquill.mac.desktop (usually in\n"
+    "  ~/.config). An entry that is already there is kept as it is, also when start at login was\n"
+    "  switched off in it; only the program path in it is updated.\n"
+    "Log: $XDG_STATE_HOME/Zenquill/ZenquillInstaller.log (usually in ~/.local/state).\n";
 // Where the system-wide copy goes. pkexec clears the environment, so a run with administrator
 // rights always uses the built-in prefix; the variable only moves a test's unprivileged run.
 constexpr char kSystemPrefixVariable[] = "ZQ_INSTALLER_SYSTEM_PREFIX";

@@ -92,5 +92,20 @@ TEST(PrivilegedCopyMode, TheProgramCopiesIntoAPrefixGivenAsSeparateArguments) {
   EXPECT_TRUE(process.readAllStandardError().startsWith("refusing to install anywhere but "));
 }
 
+// What a person reads before running it: where it installs, that it stops running copies, and
+// what it does to the autostart entry.
+TEST(InstallerProgram, HelpSaysWhereItInstallsWhatItStopsAndWhatItDoesToTheAutostartEntry) {
+  QProcess process;
+  process.start(qEnvironmentVariable("ZQ_BINARY_DIR") + "/installer/zenquill-installer", {"--help"});
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0);
+  const QString help = QString::fromUtf8(process.readAllStandardOutput());
+  for (const char* expected :
+       {"~/Applications/Zenquill.app", "/opt/Zenquill.app", "Running copies", "asked to quit", "started again",
+        "autostart/ai.zenquill.mac.desktop", "switched off", "only the program path"}) {
+    EXPECT_TRUE(help.contains(expected)) << expected << "\n" << help.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace zq::installer::testing
