@@ -146,7 +146,8 @@ QList<ActivityModel::DayGroup> ActivityModel::groupByDay(const QList<PolishActiv
     auto found = index.constFind(date);
     if (found == index.cend()) {
       found = index.insert(date, groups.size());
-      groups.push_back({QDateTime(date, QTime(0, 0), zone), {}});
+      // The day's first valid instant: where clocks jump from 00:00 to 01:00, midnight does not exist.
+      groups.push_back({date.startOfDay(zone), {}});
     }
     groups[*found].entries.push_back(entry);
   }

@@ -67,7 +67,7 @@ class ActivityModel {
                                           const std::optional<QString>& selectedAppId);
 
   struct DayGroup {
-    QDateTime day;  // start of the day in the zone
+    QDateTime day;  // start of the day in the zone: its first valid instant
     QList<PolishActivityEntry> entries;
   };
   // By calendar day in `zone`, later days first; entries keep their order.

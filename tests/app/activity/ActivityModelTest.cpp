@@ -144,6 +144,37 @@ TEST(ActivityModel, DayGroupsSplitAtMidnightInTheGivenZone) {
   EXPECT_EQ(groups[2].entries[0].rewriteId, 1);
 }
 
+// Where clocks jump from 00:00 to 01:00 the day has no midnight: its group starts at its first
+// valid instant, has a heading and sorts before the older days.
+TEST(ActivityModel, ADayWithoutAMidnightStartsAtItsFirstValidInstant) {
+  struct Case {
+    const char* zone;
+    QDate day;
+  };
+  const Case cases[] = {{"Asia/Beirut", QDate(2026, 3, 29)}, {"America/Santiago", QDate(2026, 9, 6)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const QTimeZone zone(c.zone);
+    ASSERT_TRUE(zone.isValid());
+    const auto local = [&](const QDate& date, int hour) { return QDateTime(date, QTime(hour, 0), zone).toUTC(); };
+    ASSERT_FALSE(QDateTime(c.day, QTime(0, 30), zone).isValid() &&
+                 QDateTime(c.day, QTime(0, 30), zone).time() == QTime(0, 30))
+        << "the zone's rules have no gap at this midnight";
+    PolishActivityEntry later;
+    later.rewriteId = 2;
+    later.timestamp = local(c.day, 10);
+    PolishActivityEntry earlier;
+    earlier.rewriteId = 1;
+    earlier.timestamp = local(c.day.addDays(-1), 10);
+    const auto groups = ActivityModel::groupByDay({later, earlier}, zone);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_TRUE(groups[0].day.isValid());
+    EXPECT_EQ(groups[0].entries[0].rewriteId, 2) << "the day without a midnight comes first";
+    EXPECT_EQ(groups[0].day.toTimeZone(zone), QDateTime(c.day, QTime(1, 0), zone));
+    EXPECT_EQ(groups[0].day.toTimeZone(zone).toString("d MMMM yyyy"), c.day.toString("d MMMM yyyy"));
+  }
+}
+
 TEST(ActivityModel, CopiedTextIsTheStoredRewriteExactly) {
   struct Case {
     const char* name;
