@@ -405,7 +405,9 @@ void InstallerWorkflow::loadLaunchAgent() {
     out_.record(QStringLiteral("loadLaunchAgent() plist not found at ") + entry);
     return;
   }
-  out_.record(QStringLiteral("loadLaunchAgent() successfully loaded launch agent"));
+  // Say what happened: the entry is in place, and nothing was loaded (there is nothing to load).
+  out_.record(QStringLiteral("loadLaunchAgent() autostart entry in place at ") + entry +
+              QStringLiteral("; the desktop starts Zenquill from it at login, nothing is loaded now"));
 }
 
 // ---- launching and verifying (main queue)

@@ -4,6 +4,12 @@
 #include "platform/desktop/MountInfo.h"
 
 namespace zq::installer {
+namespace {
+
+constexpr char kShell[] = "/bin/sh";
+constexpr char kUnmountScript[] = "udisksctl unmount --block-device \"$1\"; exit 0";
+
+}  // namespace
 
 ZenquillInstallerApplication::ZenquillInstallerApplication(Services services) : services_(std::move(services)) {}
 
@@ -71,9 +77,12 @@ void ZenquillInstallerApplication::detachImageAndExit() {
   out.print(QStringLiteral("Exiting installer now"));
   services_.drainLog();
   // Nothing of ours may keep the image busy: leave its folder and stop being its program.
-  const QString failure =
-      services_.replacement->replace(QStringLiteral("/"), QStringLiteral("udisksctl"),
-                                     {QStringLiteral("unmount"), QStringLiteral("--block-device"), mount->source});
+  // Handed over for good: the installation succeeded whatever the unmount answers (an image still
+  // busy, say, shows only its own message), so the status that ends this program stays 0. The
+  // device reaches the command as a positional argument, never as shell text.
+  const QString failure = services_.replacement->replace(
+      QStringLiteral("/"), QString::fromLatin1(kShell),
+      {QStringLiteral("-c"), QString::fromLatin1(kUnmountScript), QString::fromLatin1(kShell), mount->source});
   out.print(QStringLiteral("Failed to schedule cleanup: ") + failure);
   finish(kExitSucceeded);
 }

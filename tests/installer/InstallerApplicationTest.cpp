@@ -3,6 +3,9 @@
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include "tests/installer/InstallerFixture.h"
 
@@ -41,8 +44,8 @@ TEST(InstallerApplication, DetachesOnlyTheImageItRunsFromAsItsLastAct) {
     if (c.detaches) {
       ASSERT_EQ(fixture.replacement.calls.size(), 1);
       EXPECT_EQ(fixture.replacement.calls[0].workingDirectory, "/");
-      EXPECT_EQ(fixture.replacement.calls[0].argv,
-                (QStringList{"udisksctl", "unmount", "--block-device", QString::fromLatin1(c.source)}));
+      EXPECT_EQ(fixture.replacement.calls[0].argv.first(), "/bin/sh");
+      EXPECT_EQ(fixture.replacement.calls[0].argv.last(), QString::fromLatin1(c.source));
       EXPECT_TRUE(fixture.log.inOrder({"print: Application launched successfully", "print: Scheduled DMG unmount",
                                        "print: Exiting installer now"}));
       // The log is written out before the program stops being the installer.
@@ -63,6 +66,39 @@ TEST(InstallerApplication, AnImageSourceWithSpacesReachesTheUnmountAsOneArgument
   EXPECT_EQ(fixture.runApplication(), 0);
   ASSERT_EQ(fixture.replacement.calls.size(), 1);
   EXPECT_EQ(fixture.replacement.calls[0].argv.last(), "/dev/disk/by-label/Zenquill Setup");
+}
+
+// The unmount is handed over for good: whatever it answers (a busy image, say), the successful
+// installation's exit status stays 0. The hand-over command is run here for real, with a stand-in
+// udisksctl that fails the way a busy image does.
+TEST(InstallerApplication, ABusyImageDoesNotTurnASuccessfulInstallIntoAFailure) {
+  InstallerFixture fixture;
+  fixture.launchedProgramsRun();
+  fixture.mountInfo = mountLine(escaped(fixture.root()), "iso9660", "/dev/disk/by-label/Zenquill\\040Setup");
+  EXPECT_EQ(fixture.runApplication(), 0);
+  ASSERT_EQ(fixture.replacement.calls.size(), 1);
+  const QStringList argv = fixture.replacement.calls[0].argv;
+
+  const QString bin = fixture.root() + "/bin";
+  QDir().mkpath(bin);
+  QFile tool(bin + "/udisksctl");
+  ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+  tool.write(
+      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments\"\n"
+      "echo 'Error unmounting: target is busy' >&2\nexit 1\n");
+  tool.close();
+  tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("PATH", bin + ":" + environment.value("PATH"));
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(fixture.replacement.calls[0].workingDirectory);
+  // Found on the PATH the hand-over runs with, stand-in first.
+  process.start(QStandardPaths::findExecutable(argv.first(), environment.value("PATH").split(':')), argv.mid(1));
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+  EXPECT_EQ(readFile(bin + "/arguments"), "unmount\n--block-device\n/dev/disk/by-label/Zenquill Setup\n");
 }
 
 TEST(InstallerApplication, AFailedUnmountIsReportedAndTheInstallationStillSucceeds) {

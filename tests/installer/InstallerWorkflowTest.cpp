@@ -69,7 +69,8 @@ TEST(InstallerWorkflow, InstallsIntoTheUserApplicationsFolderAndStartsTheInstall
       "print: verifyAppLaunch() SUCCESS: found 1 Zenquill process(es) running",
       "print: launchInstalledApplication() waiting 3 seconds before verification",
       "print: verifyZenquillLaunch() SUCCESS: found 1 Zenquill process(es) running",
-      "record: loadLaunchAgent() successfully loaded launch agent",
+      "record: loadLaunchAgent() autostart entry in place at " + platform::Paths::autostartEntry() +
+          "; the desktop starts Zenquill from it at login, nothing is loaded now",
       "print: launchInstalledApplication completion called with result: success",
       "print: Application launched successfully",
       "print: Exiting installer now",

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/foundation/Paths.h"
 #include "tests/installer/InstallerFixture.h"
 
 namespace zq::installer::testing {
@@ -85,7 +86,8 @@ TEST(LaunchVerification, AProgramThatHandsOverToANewProcessLateIsFoundByTheFinal
       "print: verifyZenquillLaunch() no apps found with bundle ID ai.zenquill.mac",
       "record: verifyZenquillLaunch() no processes found, waiting additional 3 seconds",
       "record: verifyZenquillLaunch() final check found 1 Zenquill process(es)",
-      "record: loadLaunchAgent() successfully loaded launch agent",
+      "record: loadLaunchAgent() autostart entry in place at " + platform::Paths::autostartEntry() +
+          "; the desktop starts Zenquill from it at login, nothing is loaded now",
   }));
   EXPECT_EQ(fixture.elapsed(), InstallerWorkflow::kFirstCheckDelay + InstallerWorkflow::kVerificationDelay +
                                    InstallerWorkflow::kFinalCheckDelay);

@@ -53,7 +53,7 @@ run_installer() {  # run_installer N
   grep -q "^Application launched successfully$" "$T/run$1.out" || fail "run $1 did not report the launch"
   grep -q "^Exiting installer now$" "$T/run$1.out" || fail "run $1 did not exit through its end"
   # The log's last record is the last one the run made.
-  tail -1 "$LOG" | grep -q "] loadLaunchAgent() successfully loaded launch agent$" || fail "run $1: log incomplete"
+  tail -1 "$LOG" | grep -q "] loadLaunchAgent() autostart entry in place at .*; the desktop starts Zenquill from it at login, nothing is loaded now$" || fail "run $1: log incomplete"
 }
 
 # Without a bundle beside it the installer fails, says so by its status, and its last record is
