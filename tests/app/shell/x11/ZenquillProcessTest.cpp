@@ -20,14 +20,19 @@
 #include <memory>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app/preferences/RewriteSchema.h"
 #include "platform/foundation/FilePreferences.h"
+#include "tests/support/DamagedTableFile.h"
 #include "tests/support/SessionBusWithoutAccessibility.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr quint16 kDevBackendPort = 4000;  // the "dev" environment's fixed origin
+constexpr quint16 kDevBackendPort = 4000;
+constexpr int kDamagedHistoryRows = 2000;  // the "dev" environment's fixed origin
 constexpr int kStartupLimitMs = 15'000;
 constexpr int kSecondCopyLimitMs = 5'000;
 constexpr int kQuitLimitMs = 6'000;
@@ -232,6 +237,53 @@ TEST_F(ZenquillProcess, QuitWaitsForUnsentEventsAtMostThreeSeconds) {
   EXPECT_GE(elapsed, 2'500);
   EXPECT_LE(elapsed, 4'500);
   EXPECT_TRUE(app.hasLineStarting("[ZQ-Mac][Telemetry] Dropping queued events at quit")) << app.output().toStdString();
+}
+
+// A history file whose table hands rows back out of order next to an unreadable page, opened
+// by the Activity window at launch: the repair ends, and SIGTERM ends the program (it used to
+// spin on the repair for good, and quitting waited on it).
+TEST_F(ZenquillProcess, ADamagedHistoryIsRepairedAndSigtermStillEndsTheProgram) {
+  SilentBackend backend;
+  if (!backend.listen()) GTEST_SKIP() << "port " << kDevBackendPort << " is in use";
+  QFile preferences(home() + "/.config/Zenquill/preferences.json");
+  ASSERT_TRUE(preferences.open(QIODevice::WriteOnly));
+  preferences.write(zq::platform::FilePreferences::encode(
+      {{"ZQEnvironment", QString("dev")}, {"hasSeenOnboarding", true}, {"zq.hasSeenPostOnboardingTooltip", true}}));
+  preferences.close();
+  const QString folder = home() + "/.local/share/Zenquill";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString path = folder + "/rewrites.sqlite";
+  {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(zq::rewriteschema::kCreateTable);
+    SQLite::Transaction transaction(db);
+    SQLite::Statement insert(db,
+                             "INSERT INTO rewrites (appliedAt, hostAppId, userId, originalText, rewrittenText) "
+                             "VALUES ('2026-01-01T00:00:00Z', 'host', 'u', ?, 'rewrite')");
+    for (int i = 0; i < kDamagedHistoryRows; ++i) {
+      insert.bind(1, QString(" filler").repeated(30).toStdString());
+      insert.exec();
+      insert.reset();
+    }
+    db.exec("UPDATE sqlite_sequence SET seq = 4611686018427387904 WHERE name = 'rewrites'");
+    transaction.commit();
+  }
+  zq::testsupport::DamagedTableFile file(path);
+  file.shuffleCells(zq::testsupport::DamagedTableFile::kTableLeafPage, 7);
+  const auto leaves = file.pages(zq::testsupport::DamagedTableFile::kTableLeafPage);
+  ASSERT_GT(leaves.size(), 2u);
+  file.garble(leaves[leaves.size() / 2]);
+  ASSERT_TRUE(file.save());
+
+  Zenquill app(home());
+  ASSERT_TRUE(app.start());
+  ASSERT_TRUE(pollUntil([&] { return app.hasLineStarting("[ZQ-Mac][LocalRewriteStore] Database check failed: "); },
+                        kStartupLimitMs))
+      << app.output().toStdString();
+  ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGTERM), 0);
+  ASSERT_TRUE(app.waitForExit(kQuitLimitMs)) << "still running after SIGTERM";
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(app.exitCode(), 0);
 }
 
 }  // namespace
