@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 #include "tests/app/settings/SettingsFixture.h"
 #include "tests/support/OwnerPermissions.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/StdoutCapture.h"
 
 namespace zq::settingstest {
@@ -123,6 +125,8 @@ TEST(ConfigurationExchange, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
   ASSERT_NE(f.window->openMessage(), nullptr);
   EXPECT_TRUE(f.window->openMessage()->informativeText().contains("not a regular file"))
       << f.window->openMessage()->informativeText().toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(testsupport::Screenshots::save(*f.window->openMessage(), "settings-import-named-pipe").isEmpty());
   EXPECT_EQ(out.lines().filter("Failed to import configuration: ").size(), 1);
   EXPECT_EQ(f.configBytes(), before);
 }
@@ -150,6 +154,8 @@ TEST(ConfigurationExchange, AnImportThatCannotBeSavedIsReportedAndNotShown) {
     EXPECT_EQ(f.window->openMessage()->text(), "“incoming.json” could not be imported.");
     EXPECT_TRUE(f.window->openMessage()->informativeText().contains("could not be saved"))
         << f.window->openMessage()->informativeText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testsupport::Screenshots::save(*f.window->openMessage(), "settings-import-not-saved").isEmpty());
     EXPECT_EQ(out.lines().filter("Failed to import configuration: ").size(), 1) << out.text().toStdString();
     EXPECT_EQ(f.window->rows().size(), 2u);
     EXPECT_EQ(f.store->allConfigurations().size(), 2u) << "the store holds only what is on disk";
