@@ -332,7 +332,19 @@ std::optional<InstallerError> InstallerWorkflow::copyApplication() {
   }
 
   out_.record(QStringLiteral("copyApplication() attempting regular copy (no privileges required)"));
-  const BundleInstall::Outcome outcome = BundleInstall::install(*payload, destination_);
+  BundleInstall::Outcome outcome = BundleInstall::install(*payload, destination_);
+  if (outcome.error && outcome.error->isPermission() && destination_ != services_.settings.systemDestination()) {
+    // Something at the person's destination they may not replace (an older copy root made): the
+    // administrator route, which only ever installs to the system destination. The copy that is
+    // there is left as it is.
+    out_.record(QStringLiteral("copyApplication() permission error at the user destination, taking the "
+                               "administrator route to the system destination: ") +
+                outcome.error->message);
+    destination_ = services_.settings.systemDestination();
+    out_.record(QStringLiteral("copyApplication() destination: ") + destination_);
+    if (auto refusal = refuseForeignDestination(destination_)) return refusal;
+    outcome = BundleInstall::install(*payload, destination_);
+  }
   if (!outcome.error) {
     if (!outcome.leftover.isEmpty()) {
       out_.record(QStringLiteral("copyApplication() could not remove the replaced app: ") + outcome.leftover);
@@ -350,11 +362,6 @@ std::optional<InstallerError> InstallerWorkflow::copyApplication() {
   }
   if (!outcome.error->isPermission()) {
     out_.record(QStringLiteral("copyApplication() unexpected error during regular copy: ") + outcome.error->message);
-    return InstallerError(Code::fileSystem, outcome.error->message);
-  }
-  if (destination_ != services_.settings.systemDestination()) {
-    // Administrator rights only ever install to the system destination.
-    out_.record(QStringLiteral("copyApplication() permission error during regular copy: ") + outcome.error->message);
     return InstallerError(Code::fileSystem, outcome.error->message);
   }
   out_.record(QStringLiteral("copyApplication() permission error during regular copy, will require privileged copy"));

@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,14 @@
 #include "platform/foundation/Paths.h"
 #include "platform/testing/FakeExtendedAttributes.h"
 #include "tests/installer/InstallerFixture.h"
+#include "tests/support/OwnerPermissions.h"
 
 namespace zq::installer::testing {
 namespace {
 
 using platform::ProcessTable;
+
+constexpr uid_t kOtherUser = 65534;
 
 void writeFile(const QString& path, const QByteArray& text) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -204,6 +208,43 @@ TEST(InstallerSafety, StaleStagingCopiesOfOursAreRemovedAndLookAlikesKept) {
   EXPECT_TRUE(fixture.log.recorded().contains("copyApplication() removed a stale staging copy: " + folder +
                                               "/.Zenquill.app.Ab12Cd"))
       << fixture.log.lines().join('\n').toStdString();
+}
+
+// An older copy in ~/Applications that belongs to another user (root, from an earlier install
+// with administrator rights) cannot be replaced by the person: the install takes the
+// administrator route to the system destination instead of failing, and leaves that copy be.
+TEST(InstallerSafety, AnOlderCopyThePersonCannotReplaceTakesTheAdministratorRoute) {
+  testsupport::OwnerPermissions permissions;
+  if (!permissions.enforced()) GTEST_SKIP() << "permission bits cannot be enforced here";
+  InstallerFixture fixture;
+  fixture.launchedProgramsRun();
+  QDir().mkpath(fixture.userApplications());
+  makeBundle(fixture.userDestination(), "0.9");
+  // Owned by another user, as a copy made by root would be.
+  for (const QString& path : {fixture.userDestination(), fixture.userDestination() + "/bin",
+                              fixture.userDestination() + "/share", fixture.userDestination() + "/manifest.json"}) {
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), kOtherUser, kOtherUser), 0);
+  }
+  // The system prefix is the administrator's.
+  QFile::setPermissions(fixture.systemPrefix(), QFile::ReadOwner | QFile::ExeOwner);
+  fixture.elevation.perform = [&](const QString&, const QStringList& arguments) {
+    QFile::setPermissions(fixture.systemPrefix(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(PrivilegedCopyMode::run(arguments, fixture.systemDestination(), fixture.attributes, [](auto&) {}), 0);
+    QFile::setPermissions(fixture.systemPrefix(), QFile::ReadOwner | QFile::ExeOwner);
+    return platform::PrivilegeElevation::Result{true, 0, {}, {}};
+  };
+
+  EXPECT_EQ(fixture.runApplication(), 0) << fixture.log.lines().join('\n').toStdString();
+  QFile::setPermissions(fixture.systemPrefix(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+  ASSERT_EQ(fixture.elevation.runs.size(), 1);
+  EXPECT_EQ(fixture.elevation.runs[0].last(), fixture.systemDestination());
+  EXPECT_EQ(BundleManifest::read(fixture.systemDestination()).manifest->version, "1.0");
+  EXPECT_EQ(BundleManifest::read(fixture.userDestination()).manifest->version, "0.9") << "left as it was";
+  EXPECT_EQ(fixture.launcher.launches, (QList<QStringList>{{fixture.systemDestination() + "/bin/zenquill"}}));
+  QStringList hidden =
+      QDir(fixture.userApplications()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  EXPECT_EQ(hidden, QStringList{"Zenquill.app"}) << "no staging copy left beside it";
 }
 
 // A reinstall keeps what the person did to the autostart entry: switched off stays off, their own
