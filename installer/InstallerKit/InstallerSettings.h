@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 namespace zq::installer {
@@ -17,6 +18,10 @@ struct InstallerSettings {
 
   // The one destination outside the home folder, and the only one the privileged copy accepts.
   QString systemDestination() const { return systemPrefix + QLatin1Char('/') + QLatin1String(kBundleName); }
+  // The bundle beside this program: the distribution folder holds exactly these two.
+  QString payload() const {
+    return QFileInfo(installerExecutable).absolutePath() + QLatin1Char('/') + QLatin1String(kBundleName);
+  }
 };
 
 }  // namespace zq::installer

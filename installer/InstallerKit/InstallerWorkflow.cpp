@@ -52,6 +52,15 @@ QString resolved(const QString& path) {
   return parent.isEmpty() ? info.absoluteFilePath() : parent + QLatin1Char('/') + info.fileName();
 }
 
+// Why a payload cannot be installed; empty when it can.
+QString payloadProblem(const DecodedManifest& manifest) {
+  if (!manifest.manifest) return manifest.error;
+  if (manifest.manifest->identifier != QLatin1String(BundleManifest::kApplicationIdentifier)) {
+    return QStringLiteral("it is not Zenquill");
+  }
+  return {};
+}
+
 bool isInside(const QString& inner, const QString& outer) { return inner.startsWith(outer + QLatin1Char('/')); }
 
 QString pidList(const QList<ProcessInfo>& processes) {
@@ -151,14 +160,9 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
 
 std::optional<InstallerError> InstallerWorkflow::checkBeforeStopping() {
   // A missing payload is reported by the copy step as always (the stopped copies start again).
-  const QString payload = QFileInfo(services_.settings.installerExecutable).absolutePath() + QLatin1Char('/') +
-                          QLatin1String(InstallerSettings::kBundleName);
+  const QString payload = services_.settings.payload();
   if (!QFileInfo::exists(payload)) return std::nullopt;
-  const auto manifest = BundleManifest::read(payload);
-  const QString invalid = !manifest.manifest ? manifest.error
-                          : manifest.manifest->identifier != QLatin1String(BundleManifest::kApplicationIdentifier)
-                              ? QStringLiteral("it is not Zenquill")
-                              : QString();
+  const QString invalid = payloadProblem(BundleManifest::read(payload));
   if (!invalid.isEmpty()) {
     out_.record(QStringLiteral("checkBeforeStopping() payload is not a usable bundle: ") + invalid);
     return InstallerError(Code::payloadInvalid, invalid);
@@ -252,8 +256,7 @@ std::optional<QString> InstallerWorkflow::locatePayloadApplication() {
               QLatin1String(InstallerSettings::kBundleName));
   out_.record(QStringLiteral("locatePayloadApplication() bundle URL: ") + installer);
   // Only the bundle beside the installer: the distribution folder holds exactly these two.
-  const QString sibling =
-      QFileInfo(installer).absolutePath() + QLatin1Char('/') + QLatin1String(InstallerSettings::kBundleName);
+  const QString sibling = services_.settings.payload();
   out_.record(QStringLiteral("locatePayloadApplication() checking sibling location: ") + sibling);
   if (QFileInfo::exists(sibling)) {
     out_.record(QStringLiteral("locatePayloadApplication() found payload at sibling location"));
@@ -302,11 +305,7 @@ std::optional<InstallerError> InstallerWorkflow::copyApplication() {
   }
 
   const auto payloadManifest = BundleManifest::read(*payload);
-  const QString invalid =
-      !payloadManifest.manifest ? payloadManifest.error
-      : payloadManifest.manifest->identifier != QLatin1String(BundleManifest::kApplicationIdentifier)
-          ? QStringLiteral("it is not Zenquill")
-          : QString();
+  const QString invalid = payloadProblem(payloadManifest);
   if (!invalid.isEmpty()) {
     out_.record(QStringLiteral("copyApplication() failed: payload is not a usable bundle: ") + invalid);
     return InstallerError(Code::payloadInvalid, invalid);
