@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <cmath>
 
 #include "app/ui/SystemColors.h"
@@ -50,7 +51,27 @@ void DiffSegmentView::setRemovedFill(const QColor& fill) {
 
 qreal DiffSegmentView::lineHeight() const { return QFontMetricsF(font()).height() + kLineSpacing; }
 
-int DiffSegmentView::textFlags() const { return Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere; }
+QList<DiffSegmentView::DrawnLine> DiffSegmentView::linesAt(qreal width) const {
+  const QString& text = item_.segment.text;
+  const QFontMetricsF metrics(font());
+  // Half a point of slack: a piece given its own rounded natural width stays on one row.
+  if (metrics.horizontalAdvance(text) <= width + 0.5) return {{text, 0, metrics.horizontalAdvance(text)}};
+  QTextLayout layout(text, font());
+  QTextOption option;
+  option.setWrapMode(kWrapMode);
+  layout.setTextOption(option);
+  QList<DrawnLine> lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    lines.push_back(
+        {text.mid(line.textStart(), line.textLength()), lines.size() * lineHeight(), line.naturalTextWidth()});
+  }
+  layout.endLayout();
+  return lines;
+}
+
+QList<DiffSegmentView::DrawnLine> DiffSegmentView::drawnLines() const { return linesAt(width()); }
 
 QSize DiffSegmentView::sizeHint() const {
   // The natural width keeps trailing spaces: pieces sit side by side with no gap between them.
@@ -60,11 +81,7 @@ QSize DiffSegmentView::sizeHint() const {
 }
 
 int DiffSegmentView::heightForWidth(int width) const {
-  const QFontMetricsF metrics(font());
-  const QString& text = item_.segment.text;
-  if (metrics.horizontalAdvance(text) <= width) return static_cast<int>(std::ceil(lineHeight()));
-  const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags(), text);
-  const int lines = std::max(1, static_cast<int>(std::lround(bounds.height() / metrics.height())));
+  const qsizetype lines = std::max<qsizetype>(1, linesAt(width).size());
   return static_cast<int>(std::ceil(lines * lineHeight()));
 }
 
@@ -90,13 +107,9 @@ void DiffSegmentView::paintEvent(QPaintEvent*) {
   textFont.setStrikeOut(item_.segment.isRemoved());
   painter.setFont(textFont);
   painter.setPen(ink);
-  const qreal spacing = kLineSpacing;
-  QRectF textRect = frame.adjusted(0, spacing / 2, 0, 0);
-  const QFontMetricsF metrics(font());
-  if (metrics.horizontalAdvance(item_.segment.text) <= frame.width() + 0.5) {
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item_.segment.text);
-  } else {
-    painter.drawText(textRect, textFlags(), item_.segment.text);
+  const QFontMetricsF metrics(textFont);
+  for (const DrawnLine& line : drawnLines()) {
+    painter.drawText(QPointF(0, line.top + kLineSpacing / 2 + metrics.ascent()), line.text);
   }
   if (item_.segment.isAdded() && look_.underline != AddedLook::Underline::none) {
     const QColor line = look_.underline == AddedLook::Underline::primary ? SystemColors::primary().resolve(palette())

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QTextOption>
 #include <QWidget>
 
 #include "app/diff/DiffSegmentItem.h"
@@ -22,6 +24,17 @@ class DiffSegmentView : public QWidget {
   static const QString kAddedHelpText;       // "Click to see original text"
   static const QString kRemovedDescription;  // accessible description of a removed piece
 
+  // A piece wider than its row breaks between words; only a word wider than a row by itself is
+  // broken inside.
+  static constexpr QTextOption::WrapMode kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+  // One row of a piece's text as it is drawn at the piece's width.
+  struct DrawnLine {
+    QString text;
+    qreal top = 0;
+    qreal width = 0;
+  };
+
   // The look of an added piece: its tint and, while highlighted, its underline.
   struct AddedLook {
     QColor fill;
@@ -41,6 +54,8 @@ class DiffSegmentView : public QWidget {
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // The rows the text is drawn in at the piece's current width.
+  QList<DrawnLine> drawnLines() const;
 
  Q_SIGNALS:
   void hoverChanged(bool hovering);
@@ -55,7 +70,8 @@ class DiffSegmentView : public QWidget {
 
  private:
   qreal lineHeight() const;
-  int textFlags() const;
+  // The rows of the text at `width`: one when it fits, else broken by kWrapMode.
+  QList<DrawnLine> linesAt(qreal width) const;
 
   DiffSegmentItem item_;
   AddedLook look_;
