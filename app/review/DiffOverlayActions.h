@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/review/DiffOverlayViewModel.h"
 #include "app/backend/UsageEventReporter.h"
+#include "app/review/DiffOverlayViewModel.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {

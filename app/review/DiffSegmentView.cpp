@@ -16,7 +16,8 @@ const QString DiffSegmentView::kRemovedDescription = QStringLiteral("Removed");
 
 DiffSegmentView::DiffSegmentView(const DiffSegmentItem& item, const QFont& font, QWidget* parent)
     : QWidget(parent), item_(item) {
-  setFont(font);
+  // Pieces made for a list take the list's font by inheritance, which costs nothing per piece.
+  if (!parent || parent->font() != font) setFont(font);
   setAttribute(Qt::WA_Hover, item_.segment.isAdded());
   if (item_.segment.isAdded()) setToolTip(kAddedHelpText);
   // The text is painted, so screen readers (and anything reading the window through
@@ -51,11 +52,16 @@ void DiffSegmentView::setRemovedFill(const QColor& fill) {
 
 qreal DiffSegmentView::lineHeight() const { return QFontMetricsF(font()).height() + kLineSpacing; }
 
+qreal DiffSegmentView::naturalWidth() const {
+  if (!naturalWidth_) naturalWidth_ = QFontMetricsF(font()).horizontalAdvance(item_.segment.text);
+  return *naturalWidth_;
+}
+
 QList<DiffSegmentView::DrawnLine> DiffSegmentView::linesAt(qreal width) const {
   const QString& text = item_.segment.text;
-  const QFontMetricsF metrics(font());
   // Half a point of slack: a piece given its own rounded natural width stays on one row.
-  if (metrics.horizontalAdvance(text) <= width + 0.5) return {{text, 0, metrics.horizontalAdvance(text)}};
+  if (naturalWidth() <= width + 0.5) return {{text, 0, naturalWidth()}};
+  if (linesCache_ && linesCache_->first == width) return linesCache_->second;
   QTextLayout layout(text, font());
   QTextOption option;
   option.setWrapMode(kWrapMode);
@@ -68,6 +74,7 @@ QList<DiffSegmentView::DrawnLine> DiffSegmentView::linesAt(qreal width) const {
         {text.mid(line.textStart(), line.textLength()), lines.size() * lineHeight(), line.naturalTextWidth()});
   }
   layout.endLayout();
+  linesCache_ = std::pair{width, lines};
   return lines;
 }
 
@@ -75,9 +82,7 @@ QList<DiffSegmentView::DrawnLine> DiffSegmentView::drawnLines() const { return l
 
 QSize DiffSegmentView::sizeHint() const {
   // The natural width keeps trailing spaces: pieces sit side by side with no gap between them.
-  const QString& text = item_.segment.text;
-  const qreal width = QFontMetricsF(font()).horizontalAdvance(text);
-  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(lineHeight()))};
+  return {static_cast<int>(std::ceil(naturalWidth())), static_cast<int>(std::ceil(lineHeight()))};
 }
 
 int DiffSegmentView::heightForWidth(int width) const {
@@ -115,6 +120,14 @@ void DiffSegmentView::paintEvent(QPaintEvent*) {
     const QColor line = look_.underline == AddedLook::Underline::primary ? SystemColors::primary().resolve(palette())
                                                                          : SystemColors::secondary().resolve(palette());
     painter.fillRect(QRectF(0, frame.height() - kUnderlineHeight, frame.width(), kUnderlineHeight), line);
+  }
+}
+
+void DiffSegmentView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    naturalWidth_.reset();
+    linesCache_.reset();
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QTextOption>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 #include "app/diff/DiffSegmentItem.h"
 
@@ -67,13 +69,19 @@ class DiffSegmentView : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   qreal lineHeight() const;
+  qreal naturalWidth() const;
   // The rows of the text at `width`: one when it fits, else broken by kWrapMode.
   QList<DrawnLine> linesAt(qreal width) const;
 
   DiffSegmentItem item_;
+  // Measuring shapes the text, which is what a long diff spends its time on: the natural width
+  // and the rows at the last width asked for are kept until the font changes.
+  mutable std::optional<qreal> naturalWidth_;
+  mutable std::optional<std::pair<qreal, QList<DrawnLine>>> linesCache_;
   AddedLook look_;
   QColor removedFill_;
   bool pressed_ = false;
