@@ -247,6 +247,7 @@ void DiffOverlayView::linesChanged() {
     }
     if (!found) dismissSegmentMenu();
   }
+  actions_.linesChanged();
 }
 
 void DiffOverlayView::setContentHeight(qreal height) {

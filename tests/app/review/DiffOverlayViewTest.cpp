@@ -249,5 +249,64 @@ TEST_F(DiffOverlayViewTest, SegmentClickSecondClickAndRevert) {
   EXPECT_TRUE(model.finalText().startsWith("The cat sat"));
 }
 
+// Any change of the lines ends "Copied": the clipboard holds the text from before the change.
+TEST_F(DiffOverlayViewTest, ARevertOrANewRewriteEndsCopied) {
+  auto model = makeModel();
+  auto view = show(model);
+  const QUuid added = model.lines()[0].items[2].id;
+  IconButton* copy = view->titleRow()->copyButton();
+
+  view->actions().copyButtonAction();
+  EXPECT_EQ(HoverTooltipModifier::textOf(*copy), "Copied");
+  model.replaceWithOriginal(added);
+  EXPECT_FALSE(view->actions().didCopy()) << "still \"Copied\" after a revert";
+  EXPECT_EQ(HoverTooltipModifier::textOf(*copy), "Copy rewritten text");
+
+  view->actions().copyButtonAction();
+  DiffOverlayViewModel::Update update;
+  update.title = model.title();
+  update.requestId = 1;
+  update.sequence = 2;
+  update.phase = QStringLiteral("review");
+  update.lines = DiffEngine::diffLines("The cat sat.", "The dog sat.");
+  ASSERT_TRUE(model.applyUpdate(std::move(update)));
+  EXPECT_FALSE(view->actions().didCopy()) << "still \"Copied\" after a new rewrite";
+}
+
+// A window that already retried once after a reconnect shows a review; the person refreshes and
+// the answer is offline: that is a new offline status, so the network's return retries again.
+TEST_F(DiffOverlayViewTest, AnOfflineAnswerArmsTheRetryAfterReconnectAgain) {
+  auto model = makeModel();
+  int refreshes = 0;
+  auto phase = [&](std::optional<QString> message, std::optional<RewriteFailureKind> kind, bool loading) {
+    DiffOverlayViewModel::Update update;
+    update.title = model.title();
+    update.statusMessage = std::move(message);
+    update.statusKind = kind;
+    update.isRetryableStatus = kind.has_value();
+    update.requestId = 1;
+    update.sequence = 1;
+    update.phase = QStringLiteral("review");
+    update.lines = model.lines();
+    update.isContentLoading = loading;
+    update.onRefresh = [&refreshes] { ++refreshes; };
+    ASSERT_TRUE(model.applyUpdate(std::move(update)));
+  };
+  auto view = show(model);
+  const QString offline = QStringLiteral("You appear to be offline.");
+  phase(offline, RewriteFailureKind::offline, false);
+  view->actions().autoRetryAfterReconnect(true);
+  ASSERT_EQ(refreshes, 1);
+  phase(std::nullopt, std::nullopt, false);  // the retry's answer: a review
+
+  view->actions().refresh(QStringLiteral("review_window_refresh_button_pressed"));
+  ASSERT_EQ(refreshes, 2);
+  phase(std::nullopt, std::nullopt, true);
+  phase(offline, RewriteFailureKind::offline, false);
+  EXPECT_FALSE(view->actions().didAutoRetryAfterReconnect());
+  view->actions().autoRetryAfterReconnect(true);
+  EXPECT_EQ(refreshes, 3) << "the network came back and nothing refreshed";
+}
+
 }  // namespace
 }  // namespace zq

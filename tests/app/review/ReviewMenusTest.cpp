@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "app/actionmenu/FeedbackCategory.h"
 #include "app/actionmenu/TraitStateModel.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/ProfessionalWritingStyleSubmenu.h"
@@ -16,7 +17,6 @@
 #include "app/review/DiffSegmentActionMenu.h"
 #include "app/review/ReviewActionBar.h"
 #include "app/review/ReviewMenuPanels.h"
-#include "app/actionmenu/FeedbackCategory.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
