@@ -1,6 +1,7 @@
 #include "app/activity/ActivityContentList.h"
 
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -57,7 +58,7 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
   // setWidget makes the content paint the palette's background; the page's backdrop shows instead.
   content->setAutoFillBackground(false);
   for (const ActivityModel::DayGroup& group : ActivityModel::groupByDay(history, services_.timeZone)) {
-    auto* heading = new ActivityLabel(group.day.toString(kDateFormat), kHeadingPixelSize, QFont::DemiBold,
+    auto* heading = new ActivityLabel(QLocale().toString(group.day, kDateFormat), kHeadingPixelSize, QFont::DemiBold,
                                       ActivityColors::ink(ActivityColors::kSecondaryText), content);
     auto* headingRow = new QHBoxLayout();
     headingRow->setContentsMargins(kHeadingHorizontalPadding, kHeadingTopPadding, kHeadingHorizontalPadding,

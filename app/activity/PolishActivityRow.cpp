@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,7 +74,8 @@ PolishActivityRow::PolishActivityRow(const PolishActivityEntry& entry, ActivityS
 }
 
 QString PolishActivityRow::timeText() const {
-  return entry_.timestamp.toTimeZone(services_.timeZone).toString(kTimeFormat);
+  // The person's locale names the day period; QDateTime::toString would always write English.
+  return QLocale().toString(entry_.timestamp.toTimeZone(services_.timeZone), kTimeFormat);
 }
 
 void PolishActivityRow::sendEvent(const QString& event, const QString& control, const QString& controlType,

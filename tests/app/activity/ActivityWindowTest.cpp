@@ -149,6 +149,28 @@ TEST_F(ActivityWindow, LoadsSelectsTheNewestApplicationAndKeepsTheSelection) {
   EXPECT_EQ(page().contentList()->rows().size(), 1);
 }
 
+// Day headings and times in the person's locale, with the fixed patterns.
+TEST_F(ActivityWindow, DatesAndTimesFollowThePersonsLocale) {
+  struct Row {
+    const char* locale;
+    QStringList headings;
+    QString time;
+  };
+  const QLocale previous;
+  for (const Row& row :
+       {Row{"en_US", {"Monday, 2 March 2026", "Sunday, 1 March 2026", "Friday, 27 February 2026"}, "9:15 AM"},
+        Row{"de_DE", {"Montag, 2 März 2026", "Sonntag, 1 März 2026", "Freitag, 27 Februar 2026"}, "9:15 AM"}}) {
+    SCOPED_TRACE(row.locale);
+    QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+    showLoaded();
+    ASSERT_NE(page().contentList(), nullptr);
+    EXPECT_EQ(page().contentList()->dayHeadings(), row.headings);
+    EXPECT_EQ(rowOf(liked)->timeText(), row.time);
+    controller().window()->close();
+  }
+  QLocale::setDefault(previous);
+}
+
 TEST_F(ActivityWindow, LikeAndConfirmedDeleteRefreshAfterTheStoreCancelDoesNothing) {
   showLoaded();
   countRefreshes();
