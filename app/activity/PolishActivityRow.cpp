@@ -73,6 +73,14 @@ PolishActivityRow::PolishActivityRow(const PolishActivityEntry& entry, ActivityS
   refreshButtons();
 }
 
+void PolishActivityRow::setEntry(const PolishActivityEntry& entry) {
+  const bool sameText = entry.rewrittenText == entry_.rewrittenText && entry.lines.size() == entry_.lines.size();
+  entry_ = entry;
+  time_->setText(timeText());
+  if (!sameText) rebuildLines();
+  refreshButtons();
+}
+
 QString PolishActivityRow::timeText() const {
   // The person's locale names the day period; QDateTime::toString would always write English.
   return QLocale().toString(entry_.timestamp.toTimeZone(services_.timeZone), kTimeFormat);
