@@ -306,6 +306,51 @@ TEST_F(ReviewMenusTest, TheStoredStyleIsReadAgainEachTimeTheWindowShows) {
   EXPECT_EQ(traitState.selectedProfessionID(), "general") << "nothing stored reads as the general style";
 }
 
+// Each submenu reads the stored style when it appears and sets the window's selection with it, so
+// the action bar's label follows.
+TEST_F(ReviewMenusTest, SubmenusSetTheSharedStyleTheyReadOnAppear) {
+  open();
+  ASSERT_EQ(traitState.selectedProfessionID(), "legal");
+  storedProfession = QStringLiteral("medical");  // stored while the window was up, not yet announced
+  bar().writingStyleButton()->click();
+  settle();
+  ASSERT_TRUE(controllers().professionalWritingStyle.window());
+  EXPECT_EQ(traitState.selectedProfessionID(), "medical");
+  EXPECT_EQ(bar().writingStyleButton()->text(), "Medical");
+  bar().writingStyleButton()->click();
+  settle();
+
+  storedProfession = QStringLiteral("academic");
+  bar().traitsButton()->click();
+  settle();
+  ASSERT_TRUE(controllers().traits.window());
+  EXPECT_EQ(traitState.selectedProfessionID(), "academic");
+  EXPECT_EQ(bar().writingStyleButton()->text(), "Academic");
+}
+
+// The professions catalogue refreshed from the backend while the writing-style submenu is open:
+// the new profession is listed after the session's order and the panel refits to it.
+TEST_F(ReviewMenusTest, TheOpenWritingStyleMenuFollowsACatalogueRefresh) {
+  open();
+  bar().writingStyleButton()->click();
+  settle();
+  auto* menu = menuIn<ProfessionalWritingStyleSubmenu>(controllers().professionalWritingStyle);
+  ASSERT_TRUE(menu);
+  const int rowsBefore = static_cast<int>(menu->rows().size());
+  const int heightBefore = controllers().professionalWritingStyle.window()->height();
+
+  professions.push_back({"creative", "Creative", std::nullopt});
+  // What the store posts after a refresh, on a later turn of the main queue.
+  platform.notifications.postOnMain(QStringLiteral("ProfessionStateDidChange"));
+  settle();
+  menu = menuIn<ProfessionalWritingStyleSubmenu>(controllers().professionalWritingStyle);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->rows().size(), rowsBefore + 1);
+  EXPECT_EQ(menu->rows().last()->objectName(), "creative");
+  EXPECT_GT(controllers().professionalWritingStyle.window()->height(), heightBefore) << "the panel did not refit";
+  saveWithPanel(controllers().professionalWritingStyle, "review-writing-style-after-catalogue-refresh");
+}
+
 TEST_F(ReviewMenusTest, TheSegmentPanelWaitsNineTriesForItsPiece) {
   open();
   const DiffSegmentItem added = model.lines()[0].items[2];
