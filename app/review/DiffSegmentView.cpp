@@ -50,7 +50,10 @@ void DiffSegmentView::setRemovedFill(const QColor& fill) {
   update();
 }
 
-qreal DiffSegmentView::lineHeight() const { return QFontMetricsF(font()).height() + kLineSpacing; }
+qreal DiffSegmentView::lineHeight() const {
+  if (!lineHeight_) lineHeight_ = QFontMetricsF(font()).height() + kLineSpacing;
+  return *lineHeight_;
+}
 
 qreal DiffSegmentView::naturalWidth() const {
   if (!naturalWidth_) naturalWidth_ = QFontMetricsF(font()).horizontalAdvance(item_.segment.text);
@@ -127,6 +130,7 @@ void DiffSegmentView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     naturalWidth_.reset();
+    lineHeight_.reset();
     linesCache_.reset();
   }
 }

@@ -78,9 +78,10 @@ class DiffSegmentView : public QWidget {
   QList<DrawnLine> linesAt(qreal width) const;
 
   DiffSegmentItem item_;
-  // Measuring shapes the text, which is what a long diff spends its time on: the natural width
-  // and the rows at the last width asked for are kept until the font changes.
+  // Measuring shapes the text, which is what a long diff spends its time on: the natural width,
+  // the line height and the rows at the last width asked for are kept until the font changes.
   mutable std::optional<qreal> naturalWidth_;
+  mutable std::optional<qreal> lineHeight_;
   mutable std::optional<std::pair<qreal, QList<DrawnLine>>> linesCache_;
   AddedLook look_;
   QColor removedFill_;

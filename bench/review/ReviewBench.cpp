@@ -9,8 +9,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStringList>
 #include <map>
@@ -68,7 +66,6 @@ struct Window {
   DiffOverlayViewModel model{
       QStringLiteral("Polish"), std::nullopt, false, std::nullopt, {}, false, 1, QStringLiteral("review"), 1};
   std::unique_ptr<DiffOverlayView> view;
-  QImage frame{kWindowSize, QImage::Format_ARGB32_Premultiplied};
   int sequence = 1;
 
   Window() {
@@ -91,10 +88,9 @@ struct Window {
     update.phase = QStringLiteral("review");
     update.lines = lines;
     model.applyUpdate(std::move(update));
-    QApplication::processEvents();  // the layout and paint requests the new lines made
-    QPainter painter(&frame);
-    static_cast<QWidget&>(*view).render(&painter, QPoint(), QRegion(),
-                                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    // The layout and paint requests the new lines made, served as the event loop serves them:
+    // the window is painted into its backing store.
+    QApplication::processEvents();
   }
 };
 
