@@ -8,14 +8,7 @@
 #include "app/review/DiffLinesView.h"
 #include "app/review/DiffOverlayView.h"
 #include "app/review/DiffSegmentView.h"
-#include "app/rewrite/OverlayEngine.h"
-#include "platform/desktop/QtPanels.h"
-#include "platform/desktop/QtScreens.h"
-#include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/Preferences.h"
-#include "platform/foundation/QtScheduler.h"
-#include "platform/testing/FakePasteboard.h"
-#include "platform/x11/X11Compositing.h"
+#include "tests/app/review/x11/ReviewOnDisplay.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 #include "tests/support/Screenshots.h"
@@ -68,29 +61,13 @@ struct Case {
   bool withUnbreakable;
 };
 
-class ReviewLongParagraphX11 : public ::testing::TestWithParam<Case> {
+class ReviewLongParagraphX11 : public ::testing::TestWithParam<Case>, public testsupport::ReviewOnDisplay {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kUseDisplay) << "needs scripts/with-x-session";
-    OverlayEngineServices services;
-    services.scheduler = &scheduler;
-    services.notifications = &notifications;
-    services.screens = &screens;
-    services.panels = &panels;
-    services.makeReviewView = [this](DiffOverlayViewModel& model, bool translucent) -> QWidget* {
-      DiffOverlayView::Services s;
-      s.actions.scheduler = &scheduler;
-      s.actions.preferences = &preferences;
-      s.actions.pasteboard = &pasteboard;
-      s.translucent = translucent;
-      return new DiffOverlayView(model, std::move(s));
-    };
-    engine = std::make_unique<OverlayEngine>(std::move(services));
+    startEngine();
   }
-  void TearDown() override {
-    if (engine) engine->clearAll();
-    engine.reset();
-  }
+  void TearDown() override { stopEngine(); }
 
   void startEditor(const QString& text) {
     ASSERT_TRUE(host.start(HostProcess::Toolkit::Qt,
@@ -119,14 +96,6 @@ class ReviewLongParagraphX11 : public ::testing::TestWithParam<Case> {
     waitUntil([] { return false; }, kLayoutSettle);
   }
 
-  platform::QtScheduler scheduler;
-  platform::NotificationCenter notifications{scheduler};
-  platform::Preferences preferences;
-  platform::testing::FakePasteboard pasteboard;
-  platform::QtScreens screens;
-  platform::X11Compositing compositing;
-  platform::QtPanels panels{[this] { return compositing.isActive(); }};
-  std::unique_ptr<OverlayEngine> engine;
   HostProcess host;
 };
 
