@@ -21,6 +21,7 @@
 #include "platform/testing/FakeScreens.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestPalettes.h"
 
 namespace zq {
 namespace {
@@ -139,6 +140,8 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural, Friendly");
   EXPECT_GE(view->diffArea()->height(), 40);
   testsupport::Screenshots::save(*view, "review-window-review");
+  // The diff sits on the card, with no fill of its own.
+  EXPECT_FALSE(view->diffLines()->autoFillBackground());
   const int reviewDiffHeight = view->diffArea()->height();
   const int reviewTitleY = view->titleRow()->y();
   // Rows stacked top to bottom without overlap, each as tall as its pieces.
@@ -247,6 +250,19 @@ TEST_F(DiffOverlayViewTest, SegmentClickSecondClickAndRevert) {
   view->segmentMenu()->card()->click();
   EXPECT_FALSE(view->segmentMenu());
   EXPECT_TRUE(model.finalText().startsWith("The cat sat"));
+}
+
+// The dark look, as a window made while the desktop is dark shows it.
+TEST_F(DiffOverlayViewTest, DarkPicture) {
+  const QPalette previous = QApplication::palette();
+  QApplication::setPalette(testsupport::TestPalettes::dark());
+  {
+    auto model = makeModel();
+    auto view = show(model);
+    EXPECT_FALSE(view->diffLines()->autoFillBackground());
+    EXPECT_FALSE(testsupport::Screenshots::save(*view, "review-window-review-dark").isEmpty());
+  }
+  QApplication::setPalette(previous);
 }
 
 // Any change of the lines ends "Copied": the clipboard holds the text from before the change.
