@@ -11,7 +11,8 @@ const QString ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidStart =
     QStringLiteral("DesiredTraitsTooltipChainDidStart");
 const QString ActionMenuNotificationNames::kDesiredTraitsTooltipChainDidFinish =
     QStringLiteral("DesiredTraitsTooltipChainDidFinish");
-const QString& ActionMenuNotificationNames::kPracticeOverlayWillShow = TooltipNotificationNames::kPracticeOverlayWillShow;
+const QString& ActionMenuNotificationNames::kPracticeOverlayWillShow =
+    TooltipNotificationNames::kPracticeOverlayWillShow;
 const QString& ActionMenuNotificationNames::kPracticeOverlayDidHide = TooltipNotificationNames::kPracticeOverlayDidHide;
 const QString ActionMenuNotificationNames::kOpenSendFeedback = QStringLiteral("OpenSendFeedback");
 const QString ActionMenuNotificationNames::kPracticeRestoreSelection = QStringLiteral("PracticeRestoreSelection");

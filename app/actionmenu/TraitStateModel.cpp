@@ -40,7 +40,9 @@ TraitStateModel::TraitStateModel(TraitStateSources sources, platform::Notificati
   });
   professionNotificationObserver_ =
       notifications.addObserver(kProfessionStateDidChange, [self](const platform::Notification&) {
-        if (self) self->setSelectedProfessionID(self->storedProfessionID());
+        if (!self) return;
+        self->setSelectedProfessionID(self->storedProfessionID());
+        Q_EMIT self->professionStateRefreshed();
       });
   bundleIDNotificationObserver_ =
       notifications.addObserver(kBundleIDDidChange, [self](const platform::Notification& note) {

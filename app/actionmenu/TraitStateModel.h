@@ -48,6 +48,9 @@ class TraitStateModel : public QObject {
   void selectedProfessionIDChanged();
   void currentBundleIDChanged();
   void viewUpdateTriggerChanged();
+  // "ProfessionStateDidChange" arrived, whether or not the selection changed: the professions
+  // catalogue may have been refreshed.
+  void professionStateRefreshed();
 
  private:
   TraitStateSources sources_;

@@ -1,6 +1,8 @@
 #include "app/activity/ActivityContentList.h"
 
 #include <QHBoxLayout>
+#include <QHash>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -47,39 +49,71 @@ ActivityContentList::ActivityContentList(const QList<PolishActivityEntry>& histo
   setFixedWidth(kWidth);
   viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
-  column->setSpacing(0);
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
+  column_->setSpacing(0);
   // In place while still empty: setWidget asks the content for its height at the width the
   // viewport has before any layout, and with rows in it that wraps every line at a width nobody
   // sees. The rows below are laid out once, at the real width.
   setWidget(content);
   // setWidget makes the content paint the palette's background; the page's backdrop shows instead.
   content->setAutoFillBackground(false);
+  setHistory(history);
+  if (services_.preferences) {
+    connect(services_.preferences, &platform::Preferences::changed, this, [this](const QString& key) {
+      if (key == PolishActivityRow::kShowRemovedKey) followShowRemoved();
+    });
+  }
+}
+
+void ActivityContentList::setHistory(const QList<PolishActivityEntry>& history) {
+  QHash<int64_t, PolishActivityRow*> previous;
+  for (PolishActivityRow* row : rows_) previous.insert(row->entry().rewriteId, row);
+  // Headings and hairlines hold no state: they are made again. Rows are only taken out.
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QLayout* headingRow = item->layout()) {
+      while (QLayoutItem* inner = headingRow->takeAt(0)) {
+        delete inner->widget();
+        delete inner;
+      }
+    } else if (QWidget* widget = item->widget(); widget && !qobject_cast<PolishActivityRow*>(widget)) {
+      delete widget;
+    }
+    delete item;
+  }
+  rows_.clear();
+  headings_.clear();
+  separators_ = 0;
+  QWidget* content = widget();
   for (const ActivityModel::DayGroup& group : ActivityModel::groupByDay(history, services_.timeZone)) {
-    auto* heading = new ActivityLabel(group.day.toString(kDateFormat), kHeadingPixelSize, QFont::DemiBold,
+    auto* heading = new ActivityLabel(QLocale().toString(group.day, kDateFormat), kHeadingPixelSize, QFont::DemiBold,
                                       ActivityColors::ink(ActivityColors::kSecondaryText), content);
     auto* headingRow = new QHBoxLayout();
     headingRow->setContentsMargins(kHeadingHorizontalPadding, kHeadingTopPadding, kHeadingHorizontalPadding,
                                    kHeadingBottomPadding);
     headingRow->addWidget(heading);
     headings_ << heading;
-    column->addLayout(headingRow);
+    column_->addLayout(headingRow);
     for (qsizetype i = 0; i < group.entries.size(); ++i) {
-      auto* row = new PolishActivityRow(group.entries[i], services_, content);
+      PolishActivityRow* row = previous.take(group.entries[i].rewriteId);
+      if (row) {
+        row->setEntry(group.entries[i]);
+      } else {
+        row = new PolishActivityRow(group.entries[i], services_, content);
+      }
       rows_ << row;
-      column->addWidget(row);
+      column_->addWidget(row);
       if (i + 1 < group.entries.size()) {
-        column->addWidget(new ActivityRowSeparator(content));
+        column_->addWidget(new ActivityRowSeparator(content));
         ++separators_;
       }
     }
   }
-  column->addStretch(1);
-  if (services_.preferences) {
-    connect(services_.preferences, &platform::Preferences::changed, this, [this](const QString& key) {
-      if (key == PolishActivityRow::kShowRemovedKey) followShowRemoved();
-    });
+  column_->addStretch(1);
+  // Rewrites no longer listed. Later: the reload may come from inside one of them.
+  for (PolishActivityRow* gone : std::as_const(previous)) {
+    gone->hide();
+    gone->deleteLater();
   }
 }
 

@@ -6,6 +6,8 @@
 #include "app/activity/ActivityServices.h"
 #include "app/activity/PolishActivityEntry.h"
 
+class QVBoxLayout;
+
 namespace zq {
 
 class PolishActivityRow;
@@ -23,6 +25,10 @@ class ActivityContentList : public QScrollArea {
 
   ActivityContentList(const QList<PolishActivityEntry>& history, ActivityServices& services, QWidget* parent = nullptr);
 
+  // Lays out a reloaded history in place: a rewrite still listed keeps its row (and the row its
+  // state), and the list keeps its scroll offset.
+  void setHistory(const QList<PolishActivityEntry>& history);
+
   QList<PolishActivityRow*> rows() const { return rows_; }
   QStringList dayHeadings() const;
   int separatorCount() const { return separators_; }
@@ -31,6 +37,7 @@ class ActivityContentList : public QScrollArea {
   void followShowRemoved();
 
   ActivityServices& services_;
+  QVBoxLayout* column_ = nullptr;
   QList<PolishActivityRow*> rows_;
   QList<class ActivityLabel*> headings_;
   int separators_ = 0;

@@ -24,18 +24,29 @@ ActivityPage::ActivityPage(ActivityServices& services, QWidget* parent) : QWidge
 }
 
 void ActivityPage::setContent(const ActivityItem* selected, const QHash<QString, InstalledApp>& installed) {
+  const std::optional<QString> bundleId = selected ? std::optional<QString>(selected->bundleId) : std::nullopt;
+  const QString name = selected ? selected->name : QString();
+  const bool hasHistory = selected && !selected->history.isEmpty();
+  // A reload of the page on screen (a like, a delete, a rewrite applied meanwhile, a show) keeps
+  // its views, so the list keeps its scroll offset and every row and button its state.
+  const bool samePage = header_ && shownBundleId_ == bundleId && shownName_ == name && shownHasHistory_ == hasHistory;
+  const bool sameInstalled = installed_.keys() == installed.keys();
   installed_ = installed;
+  shownBundleId_ = bundleId;
+  shownName_ = name;
+  shownHasHistory_ = hasHistory;
+  if (samePage && hasHistory && list_) list_->setHistory(selected->history);
+  if (samePage && sameInstalled) return;
+  const ActivityPageContext context{services_, installed_};
   delete header_;
+  header_ = new ActivityHeader(selected ? selected->name : QStringLiteral("Selected App"), bundleId, hasHistory,
+                               context, this);
+  column_->insertWidget(0, header_);
+  if (samePage && hasHistory) return;
   delete list_;
   delete empty_;
   list_ = nullptr;
   empty_ = nullptr;
-  const ActivityPageContext context{services_, installed_};
-  const std::optional<QString> bundleId = selected ? std::optional<QString>(selected->bundleId) : std::nullopt;
-  const bool hasHistory = selected && !selected->history.isEmpty();
-  header_ = new ActivityHeader(selected ? selected->name : QStringLiteral("Selected App"), bundleId, hasHistory,
-                               context, this);
-  column_->insertWidget(0, header_);
   if (hasHistory) {
     list_ = new ActivityContentList(selected->history, services_, body_);
     bodyLayout_->addWidget(list_, 1, Qt::AlignHCenter);

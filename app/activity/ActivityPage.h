@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QWidget>
+#include <optional>
 
 #include "app/activity/ActivityItem.h"
 #include "app/activity/ActivityServices.h"
@@ -42,6 +43,10 @@ class ActivityPage : public QWidget {
   ActivityHeader* header_ = nullptr;
   ActivityContentList* list_ = nullptr;
   ActivityEmptyState* empty_ = nullptr;
+  // What the page shows now, to tell a reload of it from another page.
+  std::optional<QString> shownBundleId_;
+  QString shownName_;
+  bool shownHasHistory_ = false;
 };
 
 }  // namespace zq

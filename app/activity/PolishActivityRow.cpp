@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,8 +73,17 @@ PolishActivityRow::PolishActivityRow(const PolishActivityEntry& entry, ActivityS
   refreshButtons();
 }
 
+void PolishActivityRow::setEntry(const PolishActivityEntry& entry) {
+  const bool sameText = entry.rewrittenText == entry_.rewrittenText && entry.lines.size() == entry_.lines.size();
+  entry_ = entry;
+  time_->setText(timeText());
+  if (!sameText) rebuildLines();
+  refreshButtons();
+}
+
 QString PolishActivityRow::timeText() const {
-  return entry_.timestamp.toTimeZone(services_.timeZone).toString(kTimeFormat);
+  // The person's locale names the day period; QDateTime::toString would always write English.
+  return QLocale().toString(entry_.timestamp.toTimeZone(services_.timeZone), kTimeFormat);
 }
 
 void PolishActivityRow::sendEvent(const QString& event, const QString& control, const QString& controlType,

@@ -44,6 +44,9 @@ class PolishActivityRow : public QWidget {
   PolishActivityRow(const PolishActivityEntry& entry, ActivityServices& services, QWidget* parent = nullptr);
 
   const PolishActivityEntry& entry() const { return entry_; }
+  // The same rewrite as reloaded (its like may have changed): the row keeps its hover, copy
+  // confirmation and open delete alert.
+  void setEntry(const PolishActivityEntry& entry);
   // The shared preference, default on.
   static bool showRemovedPreference(const platform::Preferences& preferences);
   void setShowRemoved(bool showRemoved);

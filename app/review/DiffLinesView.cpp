@@ -2,7 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QVBoxLayout>
+#include <cmath>
 
 #include "app/review/DiffSegmentFlowLayout.h"
 #include "app/review/TextShimmerModifier.h"
@@ -60,10 +60,6 @@ QColor DiffLinesView::removedFill(const QString& text, const QPalette& palette) 
 DiffLinesView::DiffLinesView(platform::Scheduler& scheduler, QWidget* parent) : QWidget(parent) {
   setFont(SystemFont::ofSize(kFontPixelSize));
   rows_ = new QWidget(this);
-  rowsLayout_ = new QVBoxLayout(rows_);
-  rowsLayout_->setContentsMargins(0, kTopPadding, 0, 0);
-  rowsLayout_->setSpacing(kRowSpacing);
-  rowsLayout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   shimmer_ = new TextShimmerModifier(
       scheduler, rows_, [this] { return textArea(); }, this);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -110,17 +106,31 @@ QList<DiffSegmentView*> DiffLinesView::segmentViews() const {
   return views;
 }
 
-int DiffLinesView::rowCount() const { return rowsLayout_->count(); }
+QList<QList<DiffSegmentView*>> DiffLinesView::rowPieces() const {
+  QList<QList<DiffSegmentView*>> rows;
+  for (const auto& row : rowPieces_) {
+    QList<DiffSegmentView*> pieces;
+    for (const auto& piece : row) {
+      if (piece) pieces.push_back(piece.data());
+    }
+    rows.push_back(pieces);
+  }
+  return rows;
+}
+
+int DiffLinesView::rowCount() const { return static_cast<int>(rowWidgets_.size()); }
 
 void DiffLinesView::rebuild() {
-  while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  qDeleteAll(rowWidgets_);
+  rowWidgets_.clear();
   segments_.clear();
+  rowPieces_.clear();
   for (const DiffLine& line : visibleLines(lines_, showRemoved_)) {
+    rowPieces_.push_back({});
     auto* row = new QWidget(rows_);
     auto* flow = new DiffSegmentFlowLayout(kRowSpacing, kColumnSpacing, row);
+    // The row is sized by placeRows(); a layout constraint would only measure it at every width.
+    flow->setSizeConstraint(QLayout::SetNoConstraint);
     const QList<DiffSegmentItem> items = visibleItems(line, showRemoved_);
     if (items.isEmpty()) {
       // An invisible space keeps an empty line one text line high.
@@ -135,6 +145,7 @@ void DiffLinesView::rebuild() {
     for (const DiffSegmentItem& item : items) {
       auto* piece = new DiffSegmentView(item, font(), row);
       flow->addWidget(piece);
+      rowPieces_.back().push_back(piece);
       if (item.segment.isAdded()) {
         segments_.insert(item.id, piece);
         const QUuid id = item.id;
@@ -143,9 +154,8 @@ void DiffLinesView::rebuild() {
         connect(piece, &DiffSegmentView::clicked, this, [this, piece] { Q_EMIT segmentTapped(piece->item()); });
       }
     }
-    rowsLayout_->addWidget(row);
-    // A child made under a shown parent stays hidden until a queued show; a layout counts only
-    // shown rows, so the height measured below would leave the new rows out.
+    rowWidgets_.push_back(row);
+    // A child made under a shown parent stays hidden until shown explicitly.
     row->show();
   }
   refreshLooks();
@@ -169,17 +179,46 @@ QRegion DiffLinesView::textArea() const {
   return region;
 }
 
-int DiffLinesView::heightForWidth(int width) const { return rowsLayout_->totalHeightForWidth(width); }
+int DiffLinesView::rowsHeightForWidth(int width) const {
+  int height = kTopPadding;
+  for (qsizetype k = 0; k < rowWidgets_.size(); ++k) {
+    if (k > 0) height += kRowSpacing;
+    height += rowWidgets_[k]->layout()->heightForWidth(width);
+  }
+  return height;
+}
 
-QSize DiffLinesView::sizeHint() const { return rowsLayout_->totalSizeHint(); }
+int DiffLinesView::heightForWidth(int width) const { return rowsHeightForWidth(width); }
+
+QSize DiffLinesView::sizeHint() const {
+  int width = 0;
+  int height = kTopPadding;
+  for (qsizetype k = 0; k < rowWidgets_.size(); ++k) {
+    const QSize row = rowWidgets_[k]->layout()->sizeHint();
+    width = std::max(width, row.width());
+    height += (k > 0 ? kRowSpacing : 0) + row.height();
+  }
+  return {width, height};
+}
+
+void DiffLinesView::placeRows() {
+  const int width = rows_->width();
+  int y = kTopPadding;
+  for (QWidget* row : rowWidgets_) {
+    const int height = row->layout()->heightForWidth(width);
+    row->setGeometry(0, y, width, height);
+    // Place the pieces now rather than on the next turn, so a rebuild never shows them at the
+    // geometry of the pieces it replaced.
+    row->layout()->setGeometry(row->rect());
+    y += height + kRowSpacing;
+  }
+}
 
 void DiffLinesView::resizeEvent(QResizeEvent*) { relayout(); }
 
 void DiffLinesView::relayout() {
   rows_->setGeometry(0, 0, width(), std::max(height(), heightForWidth(width())));
-  // Place the rows now rather than on the next turn, so a rebuild never shows them at the
-  // geometry of the rows it replaced.
-  rowsLayout_->activate();
+  placeRows();
   shimmer_->setGeometry(rect());
   shimmer_->raise();
   reportHeight();

@@ -12,8 +12,6 @@
 #include "app/review/DiffSegmentView.h"
 #include "platform/foundation/Scheduler.h"
 
-class QVBoxLayout;
-
 namespace zq {
 
 class TextShimmerModifier;
@@ -58,6 +56,8 @@ class DiffLinesView : public QWidget {
   // The drawn piece of an item, the anchor of its menu; null when not drawn.
   DiffSegmentView* segmentView(const QUuid& id) const;
   QList<DiffSegmentView*> segmentViews() const;
+  // The drawn pieces of every shown line, in order (an empty line has none).
+  QList<QList<DiffSegmentView*>> rowPieces() const;
   int rowCount() const;
   TextShimmerModifier* shimmer() const { return shimmer_; }
 
@@ -80,14 +80,20 @@ class DiffLinesView : public QWidget {
   void reportHeight();
   QRegion textArea() const;
 
+  // The rows are stacked here rather than by a box layout: each row is exactly as tall as its
+  // flow needs at the list's width, so no row is ever squeezed and its pieces cut off.
+  int rowsHeightForWidth(int width) const;
+  void placeRows();
+
   QWidget* rows_ = nullptr;
-  QVBoxLayout* rowsLayout_ = nullptr;
+  QList<QWidget*> rowWidgets_;
   TextShimmerModifier* shimmer_ = nullptr;
   QList<DiffLine> lines_;
   bool showRemoved_ = true;
   std::optional<QUuid> activeSegmentId_;
   std::optional<QUuid> hoveringSegmentId_;
   QHash<QUuid, QPointer<DiffSegmentView>> segments_;
+  QList<QList<QPointer<DiffSegmentView>>> rowPieces_;
   qreal reportedHeight_ = -1;
 };
 

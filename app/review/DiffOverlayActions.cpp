@@ -122,6 +122,12 @@ void DiffOverlayActions::resetAutoRetryFlag() {
   if (model_ && model_->statusMessage() && model_->isOffline()) didAutoRetry_ = false;
 }
 
+void DiffOverlayActions::linesChanged() {
+  if (!didCopy_) return;
+  didCopy_ = false;
+  Q_EMIT stateChanged();
+}
+
 bool DiffOverlayActions::showRemoved() const {
   return services_.preferences->boolValue(kShowRemovedKey).value_or(true);
 }

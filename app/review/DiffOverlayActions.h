@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/review/DiffOverlayViewModel.h"
 #include "app/backend/UsageEventReporter.h"
+#include "app/review/DiffOverlayViewModel.h"
 #include "platform/foundation/Scheduler.h"
 
 namespace zq {
@@ -56,6 +56,8 @@ class DiffOverlayActions : public QObject {
   void refresh(const std::optional<QString>& event);
   void autoRetryAfterReconnect(bool online);
   void resetAutoRetryFlag();
+  // The lines changed (a revert, a new rewrite): what was copied is no longer the text shown.
+  void linesChanged();
   void toggleShowRemoved();
   void toggleLike();
   void closeButtonAction();

@@ -74,10 +74,12 @@ DiffOverlayView::DiffOverlayView(DiffOverlayViewModel& model, Services services,
   diffArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   diffArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   diffArea_->setWidgetResizable(true);
+  // The diff sits on the card itself. No style sheet for that: one on the area would make every
+  // piece of a long diff go through style-sheet polishing.
   diffArea_->viewport()->setAutoFillBackground(false);
-  diffArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   diffLines_ = new DiffLinesView(*services_.actions.scheduler);
   diffArea_->setWidget(diffLines_);
+  diffLines_->setAutoFillBackground(false);
   diffArea_->setFixedHeight(static_cast<int>(kMinDiffHeight));
   column->addWidget(titleRow_);
   column->addWidget(statusBox_);
@@ -245,6 +247,7 @@ void DiffOverlayView::linesChanged() {
     }
     if (!found) dismissSegmentMenu();
   }
+  actions_.linesChanged();
 }
 
 void DiffOverlayView::setContentHeight(qreal height) {

@@ -42,6 +42,7 @@ bool DiffOverlayViewModel::applyUpdate(Update update) {
     return false;
   }
   const bool keepQueued = applyQueued_ && isContentLoading_;
+  heldSignals_.emplace();
   setTitle(update.title);
   setStatusMessage(update.statusMessage);
   setIsRetryableStatus(update.isRetryableStatus);
@@ -59,6 +60,10 @@ bool DiffOverlayViewModel::applyUpdate(Update update) {
   setIsApplying(false);
   setApplyQueued(keepQueued);
   setIsContentLoading(update.isContentLoading);
+  const std::vector<Signal> held = std::move(*heldSignals_);
+  heldSignals_.reset();
+  for (Signal signal : held) Q_EMIT(this->*signal)();
+  if (!held.empty()) Q_EMIT changed();
   return true;
 }
 
@@ -67,15 +72,22 @@ QString DiffOverlayViewModel::finalText() const { return ReviewText::finalText(l
 void DiffOverlayViewModel::replaceWithOriginal(const QUuid& segmentId) {
   if (std::optional<QList<DiffLine>> reverted = ReviewText::replacingWithOriginal(lines_, segmentId)) {
     lines_ = std::move(*reverted);
-    Q_EMIT linesChanged();
-    Q_EMIT changed();
+    notify(&DiffOverlayViewModel::linesChanged);
   }
 }
 
 template <typename T>
-void DiffOverlayViewModel::assign(T& field, const T& value, void (DiffOverlayViewModel::*signal)()) {
+void DiffOverlayViewModel::assign(T& field, const T& value, Signal signal) {
   if (field == value) return;
   field = value;
+  notify(signal);
+}
+
+void DiffOverlayViewModel::notify(Signal signal) {
+  if (heldSignals_) {
+    heldSignals_->push_back(signal);
+    return;
+  }
   Q_EMIT(this->*signal)();
   Q_EMIT changed();
 }
@@ -93,8 +105,7 @@ void DiffOverlayViewModel::setStatusKind(const std::optional<RewriteFailureKind>
 void DiffOverlayViewModel::setLines(const QList<DiffLine>& v) {
   if (sameLines(lines_, v)) return;
   lines_ = v;
-  Q_EMIT linesChanged();
-  Q_EMIT changed();
+  notify(&DiffOverlayViewModel::linesChanged);
 }
 void DiffOverlayViewModel::setIsContentLoading(bool v) {
   assign(isContentLoading_, v, &DiffOverlayViewModel::isContentLoadingChanged);

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/diff/DiffLine.h"
 #include "app/review/RewriteFailureKind.h"
@@ -51,7 +52,8 @@ class DiffOverlayViewModel : public QObject {
   // Writes an accepted update in place. A loading update of the request whose retryable status is
   // on screen changes nothing (answers false): the status stays until a real result. Otherwise
   // every field is replaced, an apply in progress ends, and a queued apply survives only when the
-  // model was still loading.
+  // model was still loading. The change signals come after every field is written, in the order
+  // of the writes, so a handler of one change reads the whole update.
   bool applyUpdate(Update update);
 
   // The text the person gets when applying now.
@@ -113,8 +115,14 @@ class DiffOverlayViewModel : public QObject {
   void changed();
 
  private:
+  using Signal = void (DiffOverlayViewModel::*)();
   template <typename T>
-  void assign(T& field, const T& value, void (DiffOverlayViewModel::*signal)());
+  void assign(T& field, const T& value, Signal signal);
+  // Emits `signal` and then changed(), or keeps both for the end of the update being applied.
+  void notify(Signal signal);
+
+  // While an update is applied: the signals of the fields it changed, in order.
+  std::optional<std::vector<Signal>> heldSignals_;
 
   QString title_;
   std::optional<QString> statusMessage_;

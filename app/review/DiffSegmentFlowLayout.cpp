@@ -79,11 +79,19 @@ std::vector<DiffSegmentFlowLayout::Measure> DiffSegmentFlowLayout::measures() co
   std::vector<Measure> list;
   for (QLayoutItem* item : items_) {
     if (item->isEmpty()) continue;
+    // A piece widget is asked directly: its item would also work out minimum and maximum sizes
+    // through the style for every piece of a long diff, which the flow never reads.
     list.push_back([item](qreal maxWidth) {
-      const QSize hint = item->sizeHint();
+      QWidget* widget = item->widget();
+      const QSize hint = widget ? widget->sizeHint() : item->sizeHint();
       const qreal width = std::min<qreal>(hint.width(), maxWidth);
       const int whole = static_cast<int>(std::floor(std::min<qreal>(width, std::numeric_limits<int>::max())));
-      const qreal height = item->hasHeightForWidth() ? item->heightForWidth(whole) : hint.height();
+      qreal height = hint.height();
+      if (widget && widget->hasHeightForWidth()) {
+        height = widget->heightForWidth(whole);
+      } else if (!widget && item->hasHeightForWidth()) {
+        height = item->heightForWidth(whole);
+      }
       return QSizeF(width, height);
     });
   }

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <cmath>
 
 #include "app/ui/SystemColors.h"
@@ -15,7 +16,8 @@ const QString DiffSegmentView::kRemovedDescription = QStringLiteral("Removed");
 
 DiffSegmentView::DiffSegmentView(const DiffSegmentItem& item, const QFont& font, QWidget* parent)
     : QWidget(parent), item_(item) {
-  setFont(font);
+  // Pieces made for a list take the list's font by inheritance, which costs nothing per piece.
+  if (!parent || parent->font() != font) setFont(font);
   setAttribute(Qt::WA_Hover, item_.segment.isAdded());
   if (item_.segment.isAdded()) setToolTip(kAddedHelpText);
   // The text is painted, so screen readers (and anything reading the window through
@@ -48,23 +50,46 @@ void DiffSegmentView::setRemovedFill(const QColor& fill) {
   update();
 }
 
-qreal DiffSegmentView::lineHeight() const { return QFontMetricsF(font()).height() + kLineSpacing; }
+qreal DiffSegmentView::lineHeight() const {
+  if (!lineHeight_) lineHeight_ = QFontMetricsF(font()).height() + kLineSpacing;
+  return *lineHeight_;
+}
 
-int DiffSegmentView::textFlags() const { return Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere; }
+qreal DiffSegmentView::naturalWidth() const {
+  if (!naturalWidth_) naturalWidth_ = QFontMetricsF(font()).horizontalAdvance(item_.segment.text);
+  return *naturalWidth_;
+}
+
+QList<DiffSegmentView::DrawnLine> DiffSegmentView::linesAt(qreal width) const {
+  const QString& text = item_.segment.text;
+  // Half a point of slack: a piece given its own rounded natural width stays on one row.
+  if (naturalWidth() <= width + 0.5) return {{text, 0, naturalWidth()}};
+  if (linesCache_ && linesCache_->first == width) return linesCache_->second;
+  QTextLayout layout(text, font());
+  QTextOption option;
+  option.setWrapMode(kWrapMode);
+  layout.setTextOption(option);
+  QList<DrawnLine> lines;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max<qreal>(width, 1));
+    lines.push_back(
+        {text.mid(line.textStart(), line.textLength()), lines.size() * lineHeight(), line.naturalTextWidth()});
+  }
+  layout.endLayout();
+  linesCache_ = std::pair{width, lines};
+  return lines;
+}
+
+QList<DiffSegmentView::DrawnLine> DiffSegmentView::drawnLines() const { return linesAt(width()); }
 
 QSize DiffSegmentView::sizeHint() const {
   // The natural width keeps trailing spaces: pieces sit side by side with no gap between them.
-  const QString& text = item_.segment.text;
-  const qreal width = QFontMetricsF(font()).horizontalAdvance(text);
-  return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(lineHeight()))};
+  return {static_cast<int>(std::ceil(naturalWidth())), static_cast<int>(std::ceil(lineHeight()))};
 }
 
 int DiffSegmentView::heightForWidth(int width) const {
-  const QFontMetricsF metrics(font());
-  const QString& text = item_.segment.text;
-  if (metrics.horizontalAdvance(text) <= width) return static_cast<int>(std::ceil(lineHeight()));
-  const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags(), text);
-  const int lines = std::max(1, static_cast<int>(std::lround(bounds.height() / metrics.height())));
+  const qsizetype lines = std::max<qsizetype>(1, linesAt(width).size());
   return static_cast<int>(std::ceil(lines * lineHeight()));
 }
 
@@ -90,18 +115,23 @@ void DiffSegmentView::paintEvent(QPaintEvent*) {
   textFont.setStrikeOut(item_.segment.isRemoved());
   painter.setFont(textFont);
   painter.setPen(ink);
-  const qreal spacing = kLineSpacing;
-  QRectF textRect = frame.adjusted(0, spacing / 2, 0, 0);
-  const QFontMetricsF metrics(font());
-  if (metrics.horizontalAdvance(item_.segment.text) <= frame.width() + 0.5) {
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, item_.segment.text);
-  } else {
-    painter.drawText(textRect, textFlags(), item_.segment.text);
+  const QFontMetricsF metrics(textFont);
+  for (const DrawnLine& line : drawnLines()) {
+    painter.drawText(QPointF(0, line.top + kLineSpacing / 2 + metrics.ascent()), line.text);
   }
   if (item_.segment.isAdded() && look_.underline != AddedLook::Underline::none) {
     const QColor line = look_.underline == AddedLook::Underline::primary ? SystemColors::primary().resolve(palette())
                                                                          : SystemColors::secondary().resolve(palette());
     painter.fillRect(QRectF(0, frame.height() - kUnderlineHeight, frame.width(), kUnderlineHeight), line);
+  }
+}
+
+void DiffSegmentView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    naturalWidth_.reset();
+    lineHeight_.reset();
+    linesCache_.reset();
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QTextOption>
 #include <QWidget>
+#include <optional>
+#include <utility>
 
 #include "app/diff/DiffSegmentItem.h"
 
@@ -21,6 +25,17 @@ class DiffSegmentView : public QWidget {
   static constexpr qreal kRemovedTextOpacity = 0.85;
   static const QString kAddedHelpText;       // "Click to see original text"
   static const QString kRemovedDescription;  // accessible description of a removed piece
+
+  // A piece wider than its row breaks between words; only a word wider than a row by itself is
+  // broken inside.
+  static constexpr QTextOption::WrapMode kWrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+  // One row of a piece's text as it is drawn at the piece's width.
+  struct DrawnLine {
+    QString text;
+    qreal top = 0;
+    qreal width = 0;
+  };
 
   // The look of an added piece: its tint and, while highlighted, its underline.
   struct AddedLook {
@@ -41,6 +56,8 @@ class DiffSegmentView : public QWidget {
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  // The rows the text is drawn in at the piece's current width.
+  QList<DrawnLine> drawnLines() const;
 
  Q_SIGNALS:
   void hoverChanged(bool hovering);
@@ -52,12 +69,20 @@ class DiffSegmentView : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   qreal lineHeight() const;
-  int textFlags() const;
+  qreal naturalWidth() const;
+  // The rows of the text at `width`: one when it fits, else broken by kWrapMode.
+  QList<DrawnLine> linesAt(qreal width) const;
 
   DiffSegmentItem item_;
+  // Measuring shapes the text, which is what a long diff spends its time on: the natural width,
+  // the line height and the rows at the last width asked for are kept until the font changes.
+  mutable std::optional<qreal> naturalWidth_;
+  mutable std::optional<qreal> lineHeight_;
+  mutable std::optional<std::pair<qreal, QList<DrawnLine>>> linesCache_;
   AddedLook look_;
   QColor removedFill_;
   bool pressed_ = false;

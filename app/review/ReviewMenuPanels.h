@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/actionmenu/submenus/SubmenuStores.h"
-#include "app/review/TraitStateMirror.h"
 #include "app/actionmenu/FeedbackCategory.h"
+#include "app/actionmenu/submenus/SubmenuStores.h"
 #include "app/backend/UsageEventReporter.h"
+#include "app/review/TraitStateMirror.h"
 
 namespace zq {
 

@@ -6,7 +6,8 @@ namespace zq {
 
 TraitStateMirror::TraitStateMirror(TraitStateModel& model, QObject* parent) : QObject(parent), model_(&model) {
   for (auto signal : {&TraitStateModel::selectedTraitIDsChanged, &TraitStateModel::selectedProfessionIDChanged,
-                      &TraitStateModel::currentBundleIDChanged, &TraitStateModel::viewUpdateTriggerChanged}) {
+                      &TraitStateModel::currentBundleIDChanged, &TraitStateModel::viewUpdateTriggerChanged,
+                      &TraitStateModel::professionStateRefreshed}) {
     connect(&model, signal, this, &TraitStateMirror::pullFromModel);
   }
   connect(&state_, &SubmenuTraitState::changed, this, &TraitStateMirror::pushToModel);

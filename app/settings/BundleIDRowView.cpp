@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -34,7 +35,15 @@ constexpr int kActionSpacing = 8;
 constexpr qreal kHighlightOpacity = 0.1;
 const QColor kLinkColour(0, 122, 255);
 const QColor kRemoveColour(255, 59, 48);
-const QString kDateFormat = QStringLiteral("MMM d, yyyy");
+// The locale's long date without its weekday, with the month's short name: the abbreviated date
+// ("MMM d, yyyy" in the United States, "d. MMM yyyy" in Germany), which Qt has no style for.
+QString abbreviatedDateFormat(const QLocale& locale) {
+  static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*"));
+  QString format = locale.dateFormat(QLocale::LongFormat);
+  format.remove(weekday);
+  format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+  return format.trimmed();
+}
 
 void setSecondary(QLabel* label) {
   QPalette palette = label->palette();
@@ -114,6 +123,18 @@ QToolButton* actionButton(const QString& symbol, const QColor& colour, const QSt
 
 }  // namespace
 
+QString BundleIDRowView::discoveredText(const QDateTime& at, const QLocale& locale) {
+  return locale.toString(at.toLocalTime().date(), abbreviatedDateFormat(locale));
+}
+
+QString BundleIDRowView::lastUsedText(const QDateTime& at, const QLocale& locale) {
+  // Hours and minutes: some locales' short time format still carries seconds.
+  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+  timeFormat.remove(QStringLiteral(":ss"));
+  const QDateTime local = at.toLocalTime();
+  return discoveredText(at, locale) + QStringLiteral(", ") + locale.toString(local.time(), timeFormat);
+}
+
 bool BundleIDRowView::isSiteKey(const QString& key) {
   return key.contains(QLatin1Char('[')) && key.contains(QLatin1Char(']'));
 }
@@ -155,15 +176,8 @@ BundleIDRowView::BundleIDRowView(const BundleIDConfiguration& configuration, Cal
   keyRow->addStretch(1);
   row->addWidget(cell(keyBox, StrategyTableLayout::kBundleIdWidth, Qt::AlignLeft | Qt::AlignVCenter));
 
-  const QLocale locale;
-  const QDateTime discoveredAt = configuration_.dateDiscovered.toLocalTime();
-  const QDateTime usedAt = configuration_.lastUsed.toLocalTime();
-  auto* discovered = new QLabel(locale.toString(discoveredAt.date(), kDateFormat));
-  // Hours and minutes: some locales' short time format still carries seconds.
-  QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-  timeFormat.remove(QStringLiteral(":ss"));
-  auto* lastUsed = new QLabel(locale.toString(usedAt.date(), kDateFormat) + QStringLiteral(", ") +
-                              locale.toString(usedAt.time(), timeFormat));
+  auto* discovered = new QLabel(discoveredText(configuration_.dateDiscovered, QLocale()));
+  auto* lastUsed = new QLabel(lastUsedText(configuration_.lastUsed, QLocale()));
   for (QLabel* date : {discovered, lastUsed}) {
     date->setFont(SystemFont::ofSize(kDateFontSize));
     date->setWordWrap(true);

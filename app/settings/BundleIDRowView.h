@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -38,6 +40,10 @@ class BundleIDRowView : public QWidget {
   bool isHighlighted() const { return highlighted_; }
   // A key for one web host inside an application: "identifier[host]".
   static bool isSiteKey(const QString& key);
+  // The two dates in `locale`: the abbreviated date ("Dec 14, 2026", "14. Dez. 2026"), and the
+  // abbreviated date with the short time of day.
+  static QString discoveredText(const QDateTime& at, const QLocale& locale);
+  static QString lastUsedText(const QDateTime& at, const QLocale& locale);
 
   QComboBox* readPicker() const { return readPicker_; }
   QComboBox* writePicker() const { return writePicker_; }

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/actionmenu/submenus/SendFeedbackControllers.h"
 #include "app/actionmenu/FeedbackCategory.h"
+#include "app/actionmenu/submenus/SendFeedbackControllers.h"
 #include "app/backend/UsageEventReporter.h"
 
 namespace zq {

@@ -31,11 +31,20 @@ std::vector<DesiredWritingProfession> ProfessionalWritingStyleSubmenu::displayed
 }
 
 void ProfessionalWritingStyleSubmenu::prepareSessionOrder() {
-  const std::optional<QString> stored = stores_.storedProfessionID ? stores_.storedProfessionID() : std::nullopt;
-  if (stores_.normalizedProfessionID) state_.selectedProfessionID = stores_.normalizedProfessionID(stored);
+  reloadSelectedProfession();
   if (sessionOrder_.empty() && stores_.professions) {
     sessionOrder_ = SubmenuRules::makeSessionOrderedProfessionIDs(stores_.professions(), state_.selectedProfessionID);
   }
+}
+
+bool ProfessionalWritingStyleSubmenu::rowsOutdated() const {
+  const std::vector<DesiredWritingProfession> shown = displayedProfessions();
+  if (shown.size() != size_t(rows().size())) return true;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    if (rows()[qsizetype(k)]->objectName() != shown[k].id || rows()[qsizetype(k)]->text() != shown[k].label)
+      return true;
+  }
+  return false;
 }
 
 QList<MenuRow*> ProfessionalWritingStyleSubmenu::makeRows() {

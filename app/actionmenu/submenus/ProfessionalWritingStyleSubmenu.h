@@ -36,6 +36,7 @@ class ProfessionalWritingStyleSubmenu : public WritingSubmenu {
  protected:
   QList<MenuRow*> makeRows() override;
   void refreshChecks() override;
+  bool rowsOutdated() const override;
   void prepareSessionOrder() override;
 
  private:

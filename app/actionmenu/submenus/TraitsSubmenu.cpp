@@ -28,8 +28,7 @@ std::vector<DesiredWritingTrait> TraitsSubmenu::displayedTraits() const {
 }
 
 void TraitsSubmenu::prepareSessionOrder() {
-  const std::optional<QString> stored = stores_.storedProfessionID ? stores_.storedProfessionID() : std::nullopt;
-  if (stores_.normalizedProfessionID) state_.selectedProfessionID = stores_.normalizedProfessionID(stored);
+  reloadSelectedProfession();
   if (sessionOrder_.empty()) {
     for (const DesiredWritingTrait& trait : displayedTraits()) sessionOrder_.push_back(trait.id);
   }

@@ -89,7 +89,13 @@ void WritingSubmenu::build() {
 
   connect(&state_, &SubmenuTraitState::changed, this, [this] {
     headerLabel_->setText(headerLabel_->fontMetrics().elidedText(headerText(), Qt::ElideRight, headerLabel_->width()));
-    refreshChecks();
+    // A change of the state may come with a refreshed catalogue: then the rows are listed again
+    // (and the panel refits when their number changed).
+    if (rowsOutdated()) {
+      rebuildOptions();
+    } else {
+      refreshChecks();
+    }
   });
   headerLabel_->setText(headerText());
   rebuildOptions();
@@ -138,6 +144,15 @@ void WritingSubmenu::chromeMeasured(bool top, double height) {
 
 void WritingSubmenu::contentSizeChanged() {
   if (host_.onContentSizeChange) host_.onContentSizeChange();
+}
+
+void WritingSubmenu::reloadSelectedProfession() {
+  if (!stores_.normalizedProfessionID) return;
+  const std::optional<QString> stored = stores_.storedProfessionID ? stores_.storedProfessionID() : std::nullopt;
+  const QString id = stores_.normalizedProfessionID(stored);
+  if (id == state_.selectedProfessionID) return;
+  state_.selectedProfessionID = id;
+  state_.notifyChanged();
 }
 
 void WritingSubmenu::appear() {

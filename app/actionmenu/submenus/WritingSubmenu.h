@@ -57,12 +57,17 @@ class WritingSubmenu : public QWidget {
 
   virtual QList<MenuRow*> makeRows() = 0;
   virtual void refreshChecks() = 0;
+  // Whether the listed rows are no longer the ones makeRows() would list (the catalogue changed).
+  virtual bool rowsOutdated() const { return false; }
   virtual void prepareSessionOrder() = 0;
   virtual void handleSuggest() = 0;
   virtual void handleSaveAndRefresh() = 0;
   virtual void handleClose() = 0;
 
   void contentSizeChanged();
+  // On appear: reads the stored profession and makes it the selection of the shared state, so the
+  // host's own selection (and the labels it shows) follow.
+  void reloadSelectedProfession();
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/actionmenu/FeedbackCategory.h"
@@ -95,7 +96,7 @@ class ActivityWindow : public ::testing::Test, public ActivityFixture {
   }
   void picture(const QString& name) {
     QApplication::processEvents();
-    Screenshots::save(*controller().window(), name);
+    EXPECT_FALSE(Screenshots::save(*controller().window(), name).isEmpty()) << "not written: " << name.toStdString();
   }
 
   int64_t liked = 0;
@@ -147,6 +148,75 @@ TEST_F(ActivityWindow, LoadsSelectsTheNewestApplicationAndKeepsTheSelection) {
   EXPECT_EQ(view().state().selectedAppId(), "unknown") << "a reload keeps a listed selection";
   ASSERT_NE(page().contentList(), nullptr);
   EXPECT_EQ(page().contentList()->rows().size(), 1);
+}
+
+// A like and a delete far down a long list reload the page: the list stays where the person
+// scrolled it, and the other rows keep their hover, copy check mark and open delete alert.
+TEST_F(ActivityWindow, AReloadKeepsTheScrollOffsetAndTheRowsStates) {
+  for (int k = 0; k < 40; ++k) {
+    add(kEditor, QStringLiteral("note number %1 for the team").arg(k),
+        QStringLiteral("Note number %1 for the team.").arg(k), at(2026, 3, 3, 8, k));
+  }
+  showLoaded();
+  ActivityContentList* list = page().contentList();
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->rows().size(), 40);
+  QScrollBar* scroll = list->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 0);
+  PolishActivityRow* target = list->rows()[36];
+  const int64_t targetId = target->entry().rewriteId;
+  const int64_t hoveredId = list->rows()[35]->entry().rewriteId;
+  const int64_t copiedId = list->rows()[34]->entry().rewriteId;
+  const int64_t alertId = list->rows()[33]->entry().rewriteId;
+  list->ensureWidgetVisible(target);
+  const int offset = scroll->value();
+  ASSERT_GT(offset, 0);
+  rowOf(hoveredId)->setHovering(true);
+  rowOf(copiedId)->copyPolishedText();
+  rowOf(alertId)->requestDelete(PolishActivityRow::DeleteSource::button);
+
+  auto expectKept = [&](const char* after) {
+    ASSERT_EQ(page().contentList(), list) << after << ": the list was built again";
+    EXPECT_EQ(scroll->value(), offset) << after;
+    ASSERT_NE(rowOf(hoveredId), nullptr);
+    EXPECT_TRUE(rowOf(hoveredId)->isHovering()) << after;
+    EXPECT_TRUE(rowOf(copiedId)->didCopy()) << after;
+    EXPECT_NE(rowOf(alertId)->deleteAlert(), nullptr) << after;
+  };
+  rowOf(targetId)->toggleLike();
+  platform.scheduler.runPending();
+  QApplication::processEvents();
+  expectKept("like");
+  EXPECT_TRUE(rowOf(targetId)->entry().isLiked) << "the reload brought the stored value";
+
+  rowOf(targetId)->confirmDelete();
+  platform.scheduler.runPending();
+  QApplication::processEvents();
+  EXPECT_EQ(rowOf(targetId), nullptr);
+  expectKept("delete");
+  picture("activity-reload-keeps-rows");
+}
+
+// Day headings and times in the person's locale, with the fixed patterns.
+TEST_F(ActivityWindow, DatesAndTimesFollowThePersonsLocale) {
+  struct Row {
+    const char* locale;
+    QStringList headings;
+    QString time;
+  };
+  const QLocale previous;
+  for (const Row& row :
+       {Row{"en_US", {"Monday, 2 March 2026", "Sunday, 1 March 2026", "Friday, 27 February 2026"}, "9:15 AM"},
+        Row{"de_DE", {"Montag, 2 März 2026", "Sonntag, 1 März 2026", "Freitag, 27 Februar 2026"}, "9:15 AM"}}) {
+    SCOPED_TRACE(row.locale);
+    QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+    showLoaded();
+    ASSERT_NE(page().contentList(), nullptr);
+    EXPECT_EQ(page().contentList()->dayHeadings(), row.headings);
+    EXPECT_EQ(rowOf(liked)->timeText(), row.time);
+    controller().window()->close();
+  }
+  QLocale::setDefault(previous);
 }
 
 TEST_F(ActivityWindow, LikeAndConfirmedDeleteRefreshAfterTheStoreCancelDoesNothing) {
@@ -427,13 +497,18 @@ TEST_F(ActivityWindow, Pictures) {
     showLoaded();
     view().state().select(kEditor);
     QApplication::processEvents();
+    ASSERT_NE(page().contentList(), nullptr);
+    EXPECT_EQ(page().contentList()->dayHeadings().size(), 3);
     picture("activity-day-groups-" + look);
 
     PolishActivityRow* row = rowOf(deletedLine);
     row->setHovering(true);
     row->copyButton()->setHoveringForTesting(true);
+    EXPECT_TRUE(row->copyButton()->isVisibleTo(row)) << "a hovered row shows its actions";
     picture("activity-hovered-row-" + look);
+    const int linesShown = row->visibleLineCount();
     row->toggleShowRemoved();
+    EXPECT_LT(row->visibleLineCount(), linesShown) << "the removed line is still shown";
     picture("activity-removed-hidden-" + look);
     rowOf(deletedLine)->toggleShowRemoved();
 
@@ -449,7 +524,7 @@ TEST_F(ActivityWindow, Pictures) {
     sidebar().togglePrivacyInfo();
     ActivitySidebarPrivacyPopover* popover = sidebar().header()->popover();
     popover->setPalette(palette);
-    Screenshots::save(*popover, "activity-privacy-popover-" + look);
+    EXPECT_FALSE(Screenshots::save(*popover, "activity-privacy-popover-" + look).isEmpty());
     sidebar().togglePrivacyInfo();
   }
 }

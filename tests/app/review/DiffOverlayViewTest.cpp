@@ -21,6 +21,7 @@
 #include "platform/testing/FakeScreens.h"
 #include "platform/testing/TestPlatform.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestPalettes.h"
 
 namespace zq {
 namespace {
@@ -139,6 +140,8 @@ TEST_F(DiffOverlayViewTest, ReviewAndLoading) {
   EXPECT_EQ(view->actionBar()->traitsButton()->text(), "Natural, Friendly");
   EXPECT_GE(view->diffArea()->height(), 40);
   testsupport::Screenshots::save(*view, "review-window-review");
+  // The diff sits on the card, with no fill of its own.
+  EXPECT_FALSE(view->diffLines()->autoFillBackground());
   const int reviewDiffHeight = view->diffArea()->height();
   const int reviewTitleY = view->titleRow()->y();
   // Rows stacked top to bottom without overlap, each as tall as its pieces.
@@ -247,6 +250,78 @@ TEST_F(DiffOverlayViewTest, SegmentClickSecondClickAndRevert) {
   view->segmentMenu()->card()->click();
   EXPECT_FALSE(view->segmentMenu());
   EXPECT_TRUE(model.finalText().startsWith("The cat sat"));
+}
+
+// The dark look, as a window made while the desktop is dark shows it.
+TEST_F(DiffOverlayViewTest, DarkPicture) {
+  const QPalette previous = QApplication::palette();
+  QApplication::setPalette(testsupport::TestPalettes::dark());
+  {
+    auto model = makeModel();
+    auto view = show(model);
+    EXPECT_FALSE(view->diffLines()->autoFillBackground());
+    EXPECT_FALSE(testsupport::Screenshots::save(*view, "review-window-review-dark").isEmpty());
+  }
+  QApplication::setPalette(previous);
+}
+
+// Any change of the lines ends "Copied": the clipboard holds the text from before the change.
+TEST_F(DiffOverlayViewTest, ARevertOrANewRewriteEndsCopied) {
+  auto model = makeModel();
+  auto view = show(model);
+  const QUuid added = model.lines()[0].items[2].id;
+  IconButton* copy = view->titleRow()->copyButton();
+
+  view->actions().copyButtonAction();
+  EXPECT_EQ(HoverTooltipModifier::textOf(*copy), "Copied");
+  model.replaceWithOriginal(added);
+  EXPECT_FALSE(view->actions().didCopy()) << "still \"Copied\" after a revert";
+  EXPECT_EQ(HoverTooltipModifier::textOf(*copy), "Copy rewritten text");
+
+  view->actions().copyButtonAction();
+  DiffOverlayViewModel::Update update;
+  update.title = model.title();
+  update.requestId = 1;
+  update.sequence = 2;
+  update.phase = QStringLiteral("review");
+  update.lines = DiffEngine::diffLines("The cat sat.", "The dog sat.");
+  ASSERT_TRUE(model.applyUpdate(std::move(update)));
+  EXPECT_FALSE(view->actions().didCopy()) << "still \"Copied\" after a new rewrite";
+}
+
+// A window that already retried once after a reconnect shows a review; the person refreshes and
+// the answer is offline: that is a new offline status, so the network's return retries again.
+TEST_F(DiffOverlayViewTest, AnOfflineAnswerArmsTheRetryAfterReconnectAgain) {
+  auto model = makeModel();
+  int refreshes = 0;
+  auto phase = [&](std::optional<QString> message, std::optional<RewriteFailureKind> kind, bool loading) {
+    DiffOverlayViewModel::Update update;
+    update.title = model.title();
+    update.statusMessage = std::move(message);
+    update.statusKind = kind;
+    update.isRetryableStatus = kind.has_value();
+    update.requestId = 1;
+    update.sequence = 1;
+    update.phase = QStringLiteral("review");
+    update.lines = model.lines();
+    update.isContentLoading = loading;
+    update.onRefresh = [&refreshes] { ++refreshes; };
+    ASSERT_TRUE(model.applyUpdate(std::move(update)));
+  };
+  auto view = show(model);
+  const QString offline = QStringLiteral("You appear to be offline.");
+  phase(offline, RewriteFailureKind::offline, false);
+  view->actions().autoRetryAfterReconnect(true);
+  ASSERT_EQ(refreshes, 1);
+  phase(std::nullopt, std::nullopt, false);  // the retry's answer: a review
+
+  view->actions().refresh(QStringLiteral("review_window_refresh_button_pressed"));
+  ASSERT_EQ(refreshes, 2);
+  phase(std::nullopt, std::nullopt, true);
+  phase(offline, RewriteFailureKind::offline, false);
+  EXPECT_FALSE(view->actions().didAutoRetryAfterReconnect());
+  view->actions().autoRetryAfterReconnect(true);
+  EXPECT_EQ(refreshes, 3) << "the network came back and nothing refreshed";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
+#include "app/actionmenu/FeedbackCategory.h"
 #include "app/actionmenu/TraitStateModel.h"
 #include "app/actionmenu/submenus/MenuRow.h"
 #include "app/actionmenu/submenus/ProfessionalWritingStyleSubmenu.h"
@@ -16,7 +17,6 @@
 #include "app/review/DiffSegmentActionMenu.h"
 #include "app/review/ReviewActionBar.h"
 #include "app/review/ReviewMenuPanels.h"
-#include "app/actionmenu/FeedbackCategory.h"
 #include "app/ui/StyledButton.h"
 #include "platform/testing/FakeInputMonitor.h"
 #include "platform/testing/FakePanels.h"
@@ -304,6 +304,51 @@ TEST_F(ReviewMenusTest, TheStoredStyleIsReadAgainEachTimeTheWindowShows) {
   view->hide();
   view->show();
   EXPECT_EQ(traitState.selectedProfessionID(), "general") << "nothing stored reads as the general style";
+}
+
+// Each submenu reads the stored style when it appears and sets the window's selection with it, so
+// the action bar's label follows.
+TEST_F(ReviewMenusTest, SubmenusSetTheSharedStyleTheyReadOnAppear) {
+  open();
+  ASSERT_EQ(traitState.selectedProfessionID(), "legal");
+  storedProfession = QStringLiteral("medical");  // stored while the window was up, not yet announced
+  bar().writingStyleButton()->click();
+  settle();
+  ASSERT_TRUE(controllers().professionalWritingStyle.window());
+  EXPECT_EQ(traitState.selectedProfessionID(), "medical");
+  EXPECT_EQ(bar().writingStyleButton()->text(), "Medical");
+  bar().writingStyleButton()->click();
+  settle();
+
+  storedProfession = QStringLiteral("academic");
+  bar().traitsButton()->click();
+  settle();
+  ASSERT_TRUE(controllers().traits.window());
+  EXPECT_EQ(traitState.selectedProfessionID(), "academic");
+  EXPECT_EQ(bar().writingStyleButton()->text(), "Academic");
+}
+
+// The professions catalogue refreshed from the backend while the writing-style submenu is open:
+// the new profession is listed after the session's order and the panel refits to it.
+TEST_F(ReviewMenusTest, TheOpenWritingStyleMenuFollowsACatalogueRefresh) {
+  open();
+  bar().writingStyleButton()->click();
+  settle();
+  auto* menu = menuIn<ProfessionalWritingStyleSubmenu>(controllers().professionalWritingStyle);
+  ASSERT_TRUE(menu);
+  const int rowsBefore = static_cast<int>(menu->rows().size());
+  const int heightBefore = controllers().professionalWritingStyle.window()->height();
+
+  professions.push_back({"creative", "Creative", std::nullopt});
+  // What the store posts after a refresh, on a later turn of the main queue.
+  platform.notifications.postOnMain(QStringLiteral("ProfessionStateDidChange"));
+  settle();
+  menu = menuIn<ProfessionalWritingStyleSubmenu>(controllers().professionalWritingStyle);
+  ASSERT_TRUE(menu);
+  ASSERT_EQ(menu->rows().size(), rowsBefore + 1);
+  EXPECT_EQ(menu->rows().last()->objectName(), "creative");
+  EXPECT_GT(controllers().professionalWritingStyle.window()->height(), heightBefore) << "the panel did not refit";
+  saveWithPanel(controllers().professionalWritingStyle, "review-writing-style-after-catalogue-refresh");
 }
 
 TEST_F(ReviewMenusTest, TheSegmentPanelWaitsNineTriesForItsPiece) {

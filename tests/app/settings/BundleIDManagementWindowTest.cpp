@@ -63,6 +63,23 @@ struct WindowFixture : SettingsFixture {
   }
 };
 
+// The two dates in the person's locale: the abbreviated date and the short time of day.
+TEST(BundleIDRowDates, FollowThePersonsLocale) {
+  const QDateTime at(QDate(2026, 12, 14), QTime(15, 5, 42), Qt::LocalTime);
+  struct Row {
+    const char* locale;
+    QString discovered;
+    QString lastUsed;
+  };
+  for (const Row& row :
+       {Row{"en_US", "Dec 14, 2026", "Dec 14, 2026, 3:05 PM"}, Row{"de_DE", "14. Dez. 2026", "14. Dez. 2026, 15:05"}}) {
+    SCOPED_TRACE(row.locale);
+    const QLocale locale(QString::fromLatin1(row.locale));
+    EXPECT_EQ(BundleIDRowView::discoveredText(at, locale), row.discovered);
+    EXPECT_EQ(BundleIDRowView::lastUsedText(at, locale), row.lastUsed);
+  }
+}
+
 TEST(BundleIDManagementWindow, RowsShowOverridesLinkMarksAndDescriptions) {
   WindowFixture f;
   BundleIDManagementWindow& window = f.make();

@@ -256,7 +256,7 @@ TEST_F(SubmenuFixture, ProfessionControlsCallSaveRefreshAndCloseInOrder) {
   ProfessionalWritingStyleSubmenu growing(state, stores, events, {},
                                           {std::nullopt, std::nullopt, [&] { ++sizeChanges; }}, {"legal"});
   professions.push_back({"creative", "Creative", std::nullopt});
-  growing.rebuildOptions();
+  state.notifyChanged();  // how a refresh reaches an open menu: the state it shows changes
   EXPECT_EQ(rowTexts(growing.rows()).last(), "creative");
   EXPECT_EQ(sizeChanges, 1);
 }

@@ -19,6 +19,7 @@
 #include "platform/x11/X11Compositing.h"
 #include "platform/x11/X11InputMonitor.h"
 #include "platform/x11/X11Workspace.h"
+#include "tests/app/review/x11/ReviewOnDisplay.h"
 #include "tests/integration/hosts/HostFixture.h"
 #include "tests/integration/hosts/HostProcess.h"
 #include "tests/support/X11TestSession.h"
@@ -26,9 +27,9 @@
 namespace zq {
 namespace {
 
-using testsupport::HostProcess;
 using testsupport::activeWindow;
 using testsupport::clickAt;
+using testsupport::HostProcess;
 using testsupport::settle;
 using testsupport::waitUntil;
 using testsupport::xdotoolOutput;
@@ -39,7 +40,7 @@ constexpr std::chrono::milliseconds kQuiet{500};
 
 // The review window shown without focus beside our Qt editor, which has the keyboard; keys go
 // through XTest to the editor, as a person would type them there.
-class ReviewShortcutsX11 : public ::testing::Test {
+class ReviewShortcutsX11 : public ::testing::Test, public testsupport::ReviewOnDisplay {
  protected:
   void SetUp() override {
     ASSERT_TRUE(testsupport::writeQtHostDesktopEntry(dir.path() + "/applications"));
@@ -48,24 +49,15 @@ class ReviewShortcutsX11 : public ::testing::Test {
     ASSERT_TRUE(monitor.hasGlobalPresses());
     system = std::make_unique<ax::AtspiSystem>(
         ax::AtspiSystem::Options{[this] { return workspace->frontmostProcess(); }, {}, {}});
-    OverlayEngineServices services;
-    services.scheduler = &scheduler;
-    services.notifications = &notifications;
-    services.screens = &screens;
-    services.panels = &panels;
-    services.inputMonitor = &monitor;
-    services.workspace = workspace.get();
-    services.makeReviewView = [this](DiffOverlayViewModel& model, bool translucent) -> QWidget* {
-      DiffOverlayView::Services s;
-      s.actions.scheduler = &scheduler;
-      s.actions.preferences = &preferences;
-      s.actions.pasteboard = &pasteboard;
-      s.inputMonitor = &monitor;
-      s.submenus = {&scheduler, &screens, &panels, &monitor, workspace.get()};
-      s.translucent = translucent;
-      return new DiffOverlayView(model, std::move(s));
-    };
-    engine = std::make_unique<OverlayEngine>(std::move(services));
+    startEngine(
+        [this](OverlayEngineServices& services) {
+          services.inputMonitor = &monitor;
+          services.workspace = workspace.get();
+        },
+        [this](DiffOverlayView::Services& s) {
+          s.inputMonitor = &monitor;
+          s.submenus = {&scheduler, &screens, &panels, &monitor, workspace.get()};
+        });
 
     ASSERT_TRUE(host.start(HostProcess::Toolkit::Qt, {QStringLiteral("abc"), QStringLiteral("multi"),
                                                       HostProcess::Field::Single, ax::Range{3, 3}}))
@@ -76,10 +68,7 @@ class ReviewShortcutsX11 : public ::testing::Test {
     editorWindow = activeWindow();
     ASSERT_FALSE(editorWindow.isEmpty());
   }
-  void TearDown() override {
-    if (engine) engine->clearAll();
-    engine.reset();
-  }
+  void TearDown() override { stopEngine(); }
 
   void showReview() {
     OverlayEngine::DiffOverlayUpdate u;
@@ -100,15 +89,7 @@ class ReviewShortcutsX11 : public ::testing::Test {
   platform::XdgDesktopEntries entries{{dir.path() + "/applications"}};
   std::unique_ptr<platform::X11Workspace> workspace;
   std::unique_ptr<ax::AtspiSystem> system;
-  platform::QtScheduler scheduler;
-  platform::NotificationCenter notifications{scheduler};
-  platform::Preferences preferences;
-  platform::testing::FakePasteboard pasteboard;
-  platform::QtScreens screens;
-  platform::X11Compositing compositing;
-  platform::QtPanels panels{[this] { return compositing.isActive(); }};
   platform::X11InputMonitor monitor;
-  std::unique_ptr<OverlayEngine> engine;
   HostProcess host;
   ax::ElementRef field;
   QString editorWindow;
