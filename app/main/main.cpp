@@ -25,7 +25,6 @@
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/preferences/TopAppsRegistry.h"
 #include "app/review/ReviewViewFactory.h"
-#include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -50,6 +49,7 @@
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/FilePreferences.h"
+#include "platform/foundation/LaunchArguments.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
@@ -107,6 +107,11 @@ int main(int argc, char** argv) {
   platform::SingleInstanceLock instanceLock(bundleIdentifier);
   platform::SingleInstanceWorkspace workspace(windowManager, instanceLock, bundleIdentifier,
                                               QString::fromUtf8(platform::BuildInfo::kBundleName));
+  // The application menu's "Keyboard Shortcuts" action starts us with this argument: a copy that
+  // already runs is asked for the window, else this copy opens it once it is up.
+  const bool keyboardShortcutsLaunch =
+      QApplication::arguments().contains(QLatin1String(platform::LaunchArguments::kKeyboardShortcuts));
+  if (keyboardShortcutsLaunch) workspace.setLaunchRequest(platform::SingleInstanceLock::Request::openKeyboardShortcuts);
 
   auto trackEvent = [](const QString& event, const QMap<QString, QString>& properties,
                        const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
@@ -350,6 +355,7 @@ int main(int argc, char** argv) {
   };
   services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
   services.quitApplication = [] { QCoreApplication::exit(0); };
+  services.openKeyboardShortcutsAtLaunch = keyboardShortcutsLaunch;
   services.hasVisibleWindows = hasVisibleWindows;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
   services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
@@ -428,6 +434,8 @@ int main(int argc, char** argv) {
                    });
   QObject::connect(&workspace, &platform::SingleInstanceWorkspace::reopenRequested, &delegate,
                    [&delegate] { delegate.handleActivationRequestFromAnotherCopy(); });
+  QObject::connect(&workspace, &platform::SingleInstanceWorkspace::keyboardShortcutsRequested, &delegate,
+                   [&delegate] { delegate.handleKeyboardShortcutsRequestFromAnotherCopy(); });
 
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <coroutine>
 
+#include "installer/InstallerKit/ApplicationMenuEntry.h"
 #include "installer/InstallerKit/AutostartEntry.h"
 #include "installer/InstallerKit/BundleInstall.h"
 #include "installer/InstallerKit/BundleManifest.h"
@@ -121,7 +122,10 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
         error = co_await onStepQueue([this]() { return copyApplication(); });
         break;
       case Step::configureLaunchAgent:
-        error = co_await onStepQueue([this]() { return configureLaunchAgent(); });
+        error = co_await onStepQueue([this]() {
+          addApplicationMenuEntry();
+          return configureLaunchAgent();
+        });
         break;
       case Step::launchApp:
         break;
@@ -342,6 +346,19 @@ void InstallerWorkflow::loadLaunchAgent() {
     return;
   }
   out_.record(QStringLiteral("loadLaunchAgent() successfully loaded launch agent"));
+}
+
+// ---- the application menu entry (step queue)
+
+void InstallerWorkflow::addApplicationMenuEntry() {
+  // Without it Zenquill still runs and starts at login; it is only missing from the menu.
+  const auto manifest = BundleManifest::read(destination_);
+  if (!manifest.manifest) return;
+  if (auto error = ApplicationMenuEntry::install(manifest.manifest->executablePath(destination_))) {
+    out_.record(QStringLiteral("addApplicationMenuEntry() failed (non-fatal): ") + *error);
+    return;
+  }
+  out_.record(QStringLiteral("addApplicationMenuEntry() wrote ") + ApplicationMenuEntry::path());
 }
 
 // ---- launching and verifying (main queue)
