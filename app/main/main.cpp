@@ -37,8 +37,9 @@
 #include "app/tooltips/TooltipAnchorModifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/DesktopIconFiles.h"
+#include "platform/desktop/FreedesktopNotifications.h"
+#include "platform/desktop/HotKeyConflictNotice.h"
 #include "platform/desktop/LoginSessionMonitor.h"
-#include "platform/desktop/QtAttentionRequest.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
@@ -257,8 +258,10 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
-  // Urgency hints for a hot-key registration that failed.
-  platform::QtAttentionRequest attention;
+  // A hot key another program holds: a desktop notification naming it, once per chord, whose
+  // action opens the Keyboard Shortcuts window (and urgency hints on any window of ours).
+  platform::FreedesktopNotifications desktopNotifications(QString::fromUtf8(platform::BuildInfo::kBundleName));
+  platform::HotKeyConflictNotice attention(desktopNotifications);
 
   // The icon in the tray; its menu reads the shared services at every opening.
   platform::QtStatusItem statusItem;
@@ -416,6 +419,7 @@ int main(int argc, char** argv) {
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;
+  attention.setOpenKeyboardShortcuts([&delegate] { delegate.showKeyboardShortcuts(); });
   // Onboarding's two requests reach this delegate.
   AppDelegate::registerApplicationDelegate(&delegate);
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
