@@ -40,6 +40,7 @@
 #include "platform/desktop/FreedesktopNotifications.h"
 #include "platform/desktop/HotKeyConflictNotice.h"
 #include "platform/desktop/LoginSessionMonitor.h"
+#include "platform/desktop/OwnVisibleWindows.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
@@ -65,13 +66,6 @@
 #include "platform/x11/XTestPointer.h"
 
 namespace {
-
-bool hasVisibleWindows() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible()) return true;
-  }
-  return false;
-}
 
 void activateIgnoringOtherApps() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -359,7 +353,7 @@ int main(int argc, char** argv) {
   services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
   services.quitApplication = [] { QCoreApplication::exit(0); };
   services.openKeyboardShortcutsAtLaunch = keyboardShortcutsLaunch;
-  services.hasVisibleWindows = hasVisibleWindows;
+  services.hasVisibleWindows = platform::OwnVisibleWindows::any;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
   services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
   services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect,
