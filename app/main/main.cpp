@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -192,6 +193,9 @@ int main(int argc, char** argv) {
   // Windows that want the application in front switch this; the desktop has no Dock to follow it.
   platform::RecordedActivationPolicy activationPolicy;
 
+  // The icon in the tray; its menu reads the shared services at every opening.
+  platform::QtStatusItem statusItem;
+
   // Onboarding: its window, its steps and the practice; the delegate opens it.
   AppDelegate* delegateForOnboarding = nullptr;
   OnboardingServices onboardingServices;
@@ -207,6 +211,12 @@ int main(int argc, char** argv) {
   onboardingServices.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
   onboardingServices.openAccessibilitySettings = [&accessibilityService] {
     accessibilityService.openAccessibilitySettings();
+  };
+  // Step three asks about, and draws, the panel that holds our icon.
+  onboardingServices.isTrayAtBottom = [&statusItem] {
+    const std::optional<QRect> icon = statusItem.iconGeometry();
+    const QScreen* screen = icon ? QGuiApplication::screenAt(icon->center()) : nullptr;
+    return screen && icon->center().y() > screen->geometry().center().y();
   };
   onboardingServices.trackEvent = trackEvent;
   onboardingServices.dismissTooltip = [&delegateForOnboarding] {
@@ -257,8 +267,6 @@ int main(int argc, char** argv) {
   platform::FreedesktopNotifications desktopNotifications(QString::fromUtf8(platform::BuildInfo::kBundleName));
   platform::HotKeyConflictNotice attention(desktopNotifications);
 
-  // The icon in the tray; its menu reads the shared services at every opening.
-  platform::QtStatusItem statusItem;
   // The polish button beside fresh drag-selections; the delegate starts it.
   PolishPopoverServices popoverServices;
   popoverServices.scheduler = &scheduler;

@@ -433,6 +433,33 @@ TEST(RightStepFivePanel, AWebTileClosesTheWindowItSitsInSafely) {
   EXPECT_EQ(f.posted.count("OnboardingDidClose"), 1);
 }
 
+// A tray in a bottom panel: the first question asks about that panel and the picture draws the
+// panel along the bottom, the arrow pointing down at our icon; a top tray keeps the top form.
+TEST(RightStepThreePanel, TheFirstQuestionNamesThePanelWhereTheTrayIs) {
+  for (const bool bottom : {false, true}) {
+    OnboardingFixture f(false);
+    OnboardingServices services = f.services();
+    services.isTrayAtBottom = [bottom] { return bottom; };
+    f.manager = std::make_unique<OnboardingManager>(std::move(services));
+    auto* panel = panelAt<RightStepThreePanel>(f, 3);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->questionLabel()->text(), bottom ? "Can you see the Zenquill icon in your bottom panel below?"
+                                                     : "Can you see the Zenquill icon in your top panel above?");
+    auto* picture = qobject_cast<DesktopVisualView*>(panel->stageContent());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->panelEdge(), bottom ? DesktopVisualView::PanelEdge::bottom : DesktopVisualView::PanelEdge::top);
+    testsupport::Screenshots::save(*f.manager->windowController()->window(),
+                                   QStringLiteral("onboarding-step-3-stage-0-%1-panel").arg(bottom ? "bottom" : "top"));
+  }
+  // Our icon's slot lies in the panel, with the arrow just inside the screen from it.
+  const QPointF top = DesktopVisualView::iconSlotCentre(DesktopVisualView::PanelEdge::top);
+  const QPointF bottom = DesktopVisualView::iconSlotCentre(DesktopVisualView::PanelEdge::bottom);
+  EXPECT_EQ(top.x(), bottom.x());
+  EXPECT_LT(top.y(), DesktopVisualView::kArrowCentre.y());
+  EXPECT_GT(bottom.y(), DesktopVisualView::kBottomArrowCentre.y());
+  EXPECT_LT(bottom.y(), DesktopVisualView::kSize.height());
+}
+
 TEST(DesktopVisualView, ClockAndArrow) {
   EXPECT_EQ(DesktopVisualView::formattedDate(QDateTime(QDate(2026, 12, 13), QTime(15, 4))), "Sun 13 Dec 03:04 PM");
   EXPECT_EQ(DesktopVisualView::iconSlotCentre().x(), DesktopVisualView::kArrowCentre.x());
