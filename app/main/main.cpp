@@ -70,7 +70,8 @@ namespace {
 
 void activateIgnoringOtherApps() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (!widget->isVisible()) continue;
+    // The tray icon's window lives in the panel: it is not one to bring forward.
+    if (!widget->isVisible() || zq::platform::OwnVisibleWindows::isTrayIconWindow(*widget)) continue;
     widget->raise();
     widget->activateWindow();
   }
