@@ -10,8 +10,14 @@ set -u
 B=$1
 T=$(mktemp -d)
 PIDS=()
+alive() { [ -d "/proc/$1" ] && [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+# The copies this test started are gone before it ends: the next test may grab the same chords.
 cleanup() {
   for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null; done
+  for p in "${PIDS[@]}"; do
+    for _ in $(seq 50); do alive "$p" || break; sleep 0.1; done
+    alive "$p" && kill -KILL "$p" 2>/dev/null
+  done
   wait 2>/dev/null
   rm -rf "$T"
 }
