@@ -47,7 +47,8 @@ bool GlobalHotkeyCenter::registerHotKey(uint32_t keyCode, uint64_t modifiers, co
       logLine(QStringLiteral("[ZQ-Mac][Hotkeys] Failed to register ") + detail);
     }
     platform::AttentionRequest* attention = &attention_;
-    scheduler_.async([attention]() { attention->requestCriticalAttention(); });
+    const QString chord = KeyboardShortcut{keyCode, modifiers, std::nullopt}.linuxLabel();
+    scheduler_.async([attention, chord]() { attention->requestCriticalAttention(chord); });
     return false;
   }
   hotKeyRefs_.push_back(ref);

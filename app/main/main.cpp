@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,7 +26,6 @@
 #include "app/preferences/LocalRewriteStore.h"
 #include "app/preferences/TopAppsRegistry.h"
 #include "app/review/ReviewViewFactory.h"
-#include "app/preferences/TopAppsRegistry.h"
 #include "app/rewrite/AnnotatorHighlighter.h"
 #include "app/rewrite/OverlayDebugTrace.h"
 #include "app/rewrite/OverlayEngine.h"
@@ -38,8 +38,10 @@
 #include "app/tooltips/TooltipAnchorModifier.h"
 #include "platform/ax/AtspiSystem.h"
 #include "platform/desktop/DesktopIconFiles.h"
+#include "platform/desktop/FreedesktopNotifications.h"
+#include "platform/desktop/HotKeyConflictNotice.h"
 #include "platform/desktop/LoginSessionMonitor.h"
-#include "platform/desktop/QtAttentionRequest.h"
+#include "platform/desktop/OwnVisibleWindows.h"
 #include "platform/desktop/QtPanels.h"
 #include "platform/desktop/QtPasteboard.h"
 #include "platform/desktop/QtScreens.h"
@@ -50,6 +52,7 @@
 #include "platform/desktop/XdgDesktopEntries.h"
 #include "platform/foundation/BuildInfo.h"
 #include "platform/foundation/FilePreferences.h"
+#include "platform/foundation/LaunchArguments.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/Platform.h"
@@ -65,16 +68,10 @@
 
 namespace {
 
-bool hasVisibleWindows() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (widget->isVisible()) return true;
-  }
-  return false;
-}
-
 void activateIgnoringOtherApps() {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (!widget->isVisible()) continue;
+    // The tray icon's window lives in the panel: it is not one to bring forward.
+    if (!widget->isVisible() || zq::platform::OwnVisibleWindows::isTrayIconWindow(*widget)) continue;
     widget->raise();
     widget->activateWindow();
   }
@@ -107,6 +104,11 @@ int main(int argc, char** argv) {
   platform::SingleInstanceLock instanceLock(bundleIdentifier);
   platform::SingleInstanceWorkspace workspace(windowManager, instanceLock, bundleIdentifier,
                                               QString::fromUtf8(platform::BuildInfo::kBundleName));
+  // The application menu's "Keyboard Shortcuts" action starts us with this argument: a copy that
+  // already runs is asked for the window, else this copy opens it once it is up.
+  const bool keyboardShortcutsLaunch =
+      QApplication::arguments().contains(QLatin1String(platform::LaunchArguments::kKeyboardShortcuts));
+  if (keyboardShortcutsLaunch) workspace.setLaunchRequest(platform::SingleInstanceLock::Request::openKeyboardShortcuts);
 
   auto trackEvent = [](const QString& event, const QMap<QString, QString>& properties,
                        const std::optional<QString>& hostBundleId, const std::optional<QString>& hostName) {
@@ -192,6 +194,9 @@ int main(int argc, char** argv) {
   // Windows that want the application in front switch this; the desktop has no Dock to follow it.
   platform::RecordedActivationPolicy activationPolicy;
 
+  // The icon in the tray; its menu reads the shared services at every opening.
+  platform::QtStatusItem statusItem;
+
   // Onboarding: its window, its steps and the practice; the delegate opens it.
   AppDelegate* delegateForOnboarding = nullptr;
   OnboardingServices onboardingServices;
@@ -207,6 +212,12 @@ int main(int argc, char** argv) {
   onboardingServices.isAccessibilityTrusted = [&accessibility](bool prompt) { return accessibility.isTrusted(prompt); };
   onboardingServices.openAccessibilitySettings = [&accessibilityService] {
     accessibilityService.openAccessibilitySettings();
+  };
+  // Step three asks about, and draws, the panel that holds our icon.
+  onboardingServices.isTrayAtBottom = [&statusItem] {
+    const std::optional<QRect> icon = statusItem.iconGeometry();
+    const QScreen* screen = icon ? QGuiApplication::screenAt(icon->center()) : nullptr;
+    return screen && icon->center().y() > screen->geometry().center().y();
   };
   onboardingServices.trackEvent = trackEvent;
   onboardingServices.dismissTooltip = [&delegateForOnboarding] {
@@ -252,11 +263,11 @@ int main(int argc, char** argv) {
     BundleIDConfigurationService::shared().recordBundleUsage(bundleID, name);
   });
 
-  // Urgency hints for a hot-key registration that failed.
-  platform::QtAttentionRequest attention;
+  // A hot key another program holds: a desktop notification naming it, once per chord, whose
+  // action opens the Keyboard Shortcuts window (and urgency hints on any window of ours).
+  platform::FreedesktopNotifications desktopNotifications(QString::fromUtf8(platform::BuildInfo::kBundleName));
+  platform::HotKeyConflictNotice attention(desktopNotifications);
 
-  // The icon in the tray; its menu reads the shared services at every opening.
-  platform::QtStatusItem statusItem;
   // The polish button beside fresh drag-selections; the delegate starts it.
   PolishPopoverServices popoverServices;
   popoverServices.scheduler = &scheduler;
@@ -350,7 +361,8 @@ int main(int argc, char** argv) {
   };
   services.flushUsageEvents = [] { return BackendAPI::shared().activityTelemetry().flush(); };
   services.quitApplication = [] { QCoreApplication::exit(0); };
-  services.hasVisibleWindows = hasVisibleWindows;
+  services.openKeyboardShortcutsAtLaunch = keyboardShortcutsLaunch;
+  services.hasVisibleWindows = platform::OwnVisibleWindows::any;
   services.activateIgnoringOtherApps = activateIgnoringOtherApps;
   services.isReviewWindowVisible = [&overlayEngine] { return overlayEngine.isDiffWindowVisible(); };
   services.showMenuBarFocus = [&overlayEngine](const platform::ScreenInfo& screen, const QRectF& focusRect,
@@ -410,6 +422,7 @@ int main(int argc, char** argv) {
 
   AppDelegate delegate(std::move(services));
   delegateForOnboarding = &delegate;
+  attention.setOpenKeyboardShortcuts([&delegate] { delegate.showKeyboardShortcuts(); });
   // Onboarding's two requests reach this delegate.
   AppDelegate::registerApplicationDelegate(&delegate);
   overlayEngine.setReviewWindowPresentedHook([&delegate] { delegate.prepareForReviewWindow(); });
@@ -428,6 +441,8 @@ int main(int argc, char** argv) {
                    });
   QObject::connect(&workspace, &platform::SingleInstanceWorkspace::reopenRequested, &delegate,
                    [&delegate] { delegate.handleActivationRequestFromAnotherCopy(); });
+  QObject::connect(&workspace, &platform::SingleInstanceWorkspace::keyboardShortcutsRequested, &delegate,
+                   [&delegate] { delegate.handleKeyboardShortcutsRequestFromAnotherCopy(); });
 
   // Launch has finished once the loop runs (a second copy's quit needs a running loop).
   QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

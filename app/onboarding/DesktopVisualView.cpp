@@ -54,8 +54,8 @@ QImage resourceImage(const QString& name, const QSize& size, qreal ratio) {
 
 }  // namespace
 
-DesktopVisualView::DesktopVisualView(platform::Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent), scheduler_(scheduler), currentDate_(scheduler.wallNow()) {
+DesktopVisualView::DesktopVisualView(platform::Scheduler& scheduler, PanelEdge edge, QWidget* parent)
+    : QWidget(parent), scheduler_(scheduler), edge_(edge), currentDate_(scheduler.wallNow()) {
   setFixedSize(kSize);
   timer_ = scheduler_.every(kClockInterval, [this] {
     currentDate_ = scheduler_.wallNow();
@@ -69,13 +69,14 @@ DesktopVisualView::~DesktopVisualView() {
 
 QString DesktopVisualView::formattedDate(const QDateTime& date) { return date.toString(kClockFormat); }
 
-QPointF DesktopVisualView::iconSlotCentre() {
+QPointF DesktopVisualView::iconSlotCentre(PanelEdge edge) {
   int right = kInset + kScreen.width() - kClockWidth;
   for (int index = int(std::size(kItems)) - 1; index >= 1; --index) {
     right -= kItems[index].contentWidth + 2 * kItemPadding - 2 * kItemOverlap;
   }
   const int claimed = kItems[0].contentWidth + 2 * kItemPadding - 2 * kItemOverlap;
-  return QPointF(right - claimed / 2.0, kInset + kPanelHeight / 2.0);
+  const int panelTop = edge == PanelEdge::top ? kInset : kInset + kScreen.height() - kPanelHeight;
+  return QPointF(right - claimed / 2.0, panelTop + kPanelHeight / 2.0);
 }
 
 void DesktopVisualView::paintEvent(QPaintEvent*) {
@@ -90,7 +91,8 @@ void DesktopVisualView::paintEvent(QPaintEvent*) {
   painter.setClipPath(outline);
   const QImage wallpaper = resourceImage(QStringLiteral("desktop-visual"), kScreen, devicePixelRatioF());
   if (!wallpaper.isNull()) painter.drawImage(screen, wallpaper);
-  const QRectF panel(screen.topLeft(), QSizeF(screen.width(), kPanelHeight));
+  const QRectF panel(QPointF(screen.left(), iconSlotCentre(edge_).y() - kPanelHeight / 2.0),
+                     QSizeF(screen.width(), kPanelHeight));
   painter.fillRect(panel, kTintColour);
 
   // The clock, at the right end.
@@ -132,9 +134,12 @@ void DesktopVisualView::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(kTintColour, 1));
   painter.drawPath(outline);
 
-  // The arrow under our icon.
-  const QPointF centre(iconSlotCentre().x(), kArrowCentre.y());
-  painter.drawPixmap(QPointF(centre.x() - kArrowSize / 2.0, centre.y() - kArrowSize / 2.0),
+  // The arrow under our icon in a top panel, over it in a bottom one (pointing down).
+  const bool top = edge_ == PanelEdge::top;
+  const QPointF centre(iconSlotCentre(edge_).x(), top ? kArrowCentre.y() : kBottomArrowCentre.y());
+  painter.translate(centre);
+  if (!top) painter.rotate(180);
+  painter.drawPixmap(QPointF(-kArrowSize / 2.0, -kArrowSize / 2.0),
                      symbolImage(QStringLiteral("arrow.up"), kArrowSize, kInkColour, devicePixelRatioF()));
 }
 

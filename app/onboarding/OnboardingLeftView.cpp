@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/onboarding/OnboardingManager.h"
 #include "app/onboarding/OnboardingNotificationNames.h"
 #include "app/onboarding/OnboardingStepRow.h"
@@ -105,6 +106,8 @@ OnboardingLeftView::OnboardingLeftView(OnboardingManager& manager, QList<Onboard
                                             pressedKeys_ = QSet<QString>(list.begin(), list.end());
                                             refresh();
                                           }));
+  connect(&manager_.hotkeyConfiguration(), &HotkeyConfigurationService::shortcutsChanged, this,
+          &OnboardingLeftView::handleShortcutsChanged);
   // Only step two watches the permission; other steps never ask.
   if (displayedStep() == kPermissionStep) {
     poll_ = services.scheduler->every(kPermissionPollInterval, [this] { pollAccessibilityPermission(); });
@@ -135,25 +138,24 @@ void OnboardingLeftView::buildContent(QVBoxLayout* column) {
   auto* inner = new QVBoxLayout(content);
   inner->setContentsMargins(kHorizontalPadding, 0, kHorizontalPadding, 0);
   inner->setSpacing(0);
-  QLabel* title = label(step.title, kTitleFontSize, SystemColors::primary());
-  title->setObjectName(QStringLiteral("onboardingStepTitle"));
-  inner->addWidget(title);
+  title_ = label(step.title, kTitleFontSize, SystemColors::primary());
+  title_->setObjectName(QStringLiteral("onboardingStepTitle"));
+  inner->addWidget(title_);
   inner->addSpacing(kBodyTopPadding);
   if (displayedStep() == kWalkthroughStep) {
-    const KeyboardShortcut shortcut = manager_.polishShortcut();
     auto* rows = new QVBoxLayout;
     rows->setSpacing(kRowSpacing);
     rows_ << new OnboardingStepRow(1, QStringLiteral("Highlight the section of writing you want to polish."),
                                    std::nullopt)
-          << new OnboardingStepRow(2, QStringLiteral("Type the shortcut ") + shortcutDisplayText(shortcut),
-                                   shortcutKeyCapLabels(shortcut))
+          << makeShortcutRow()
           << new OnboardingStepRow(3, QStringLiteral("Press Apply to add the polish to your writing."), std::nullopt);
     for (OnboardingStepRow* row : rows_) rows->addWidget(row);
     inner->addLayout(rows);
+    rowsLayout_ = rows;
   } else {
-    QLabel* body = label(step.body, kBodyFontSize, SystemColors::secondary());
-    body->setObjectName(QStringLiteral("onboardingStepBody"));
-    inner->addWidget(body);
+    body_ = label(step.body, kBodyFontSize, SystemColors::secondary());
+    body_->setObjectName(QStringLiteral("onboardingStepBody"));
+    inner->addWidget(body_);
   }
   if (displayedStep() == kPermissionStep) {
     inner->addSpacing(kPermissionTopPadding);
@@ -201,6 +203,27 @@ void OnboardingLeftView::refresh() {
     rows_[index]->setActive(currentWalkthroughStage_ == index);
     rows_[index]->setPressedKeys(index == 1 ? pressedKeys_ : QSet<QString>());
   }
+}
+
+OnboardingStepRow* OnboardingLeftView::makeShortcutRow() const {
+  const KeyboardShortcut shortcut = manager_.polishShortcut();
+  return new OnboardingStepRow(2, QStringLiteral("Type the shortcut ") + shortcutDisplayText(shortcut),
+                               shortcutKeyCapLabels(shortcut));
+}
+
+void OnboardingLeftView::handleShortcutsChanged() {
+  steps_ = manager_.steps();
+  const OnboardingStep& step = shownStep();
+  title_->setText(step.title);
+  if (body_) body_->setText(step.body);
+  if (rowsLayout_ && rows_.size() > 1) {
+    OnboardingStepRow* row = makeShortcutRow();
+    delete rowsLayout_->replaceWidget(rows_[1], row);
+    delete rows_[1];
+    rows_[1] = row;
+    row->show();
+  }
+  refresh();
 }
 
 void OnboardingLeftView::resizeEvent(QResizeEvent* event) {

@@ -80,6 +80,9 @@ class OnboardingLeftView : public QWidget {
   void buildContent(QVBoxLayout* column);
   void refresh();
   void pollAccessibilityPermission();
+  // The shortcuts changed: the texts and the walkthrough's shortcut row show the new chord.
+  void handleShortcutsChanged();
+  OnboardingStepRow* makeShortcutRow() const;
 
   OnboardingManager& manager_;
   QList<OnboardingStep> steps_;
@@ -97,6 +100,9 @@ class OnboardingLeftView : public QWidget {
   QWidget* statusCheck_ = nullptr;
   QLabel* counter_ = nullptr;
   QList<OnboardingStepRow*> rows_;
+  QVBoxLayout* rowsLayout_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* body_ = nullptr;
   platform::WorkItemRef poll_;
   std::vector<platform::NotificationCenter::Token> observers_;
 };

@@ -39,9 +39,12 @@ std::optional<int> OnboardingManager::currentStep() const {
   return binding_->get();
 }
 
+HotkeyConfigurationService& OnboardingManager::hotkeyConfiguration() const {
+  return services_.hotkeyConfiguration ? *services_.hotkeyConfiguration : HotkeyConfigurationService::shared();
+}
+
 KeyboardShortcut OnboardingManager::polishShortcut() const {
-  const HotkeyConfigurationService& configuration =
-      services_.hotkeyConfiguration ? *services_.hotkeyConfiguration : HotkeyConfigurationService::shared();
+  const HotkeyConfigurationService& configuration = hotkeyConfiguration();
   if (auto it = configuration.shortcuts().find(ActionType::nextRewrite); it != configuration.shortcuts().end()) {
     return it->second;
   }

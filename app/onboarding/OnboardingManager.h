@@ -58,6 +58,8 @@ class OnboardingManager : public QObject, public OnboardingControl {
 
   // The polish shortcut now: the stored one, else the default table's, else Super+Shift+X.
   KeyboardShortcut polishShortcut() const;
+  // Where the shortcuts live: the panes follow its changes.
+  HotkeyConfigurationService& hotkeyConfiguration() const;
   QString shortcutDisplayText() const;
   QList<OnboardingStep> steps() const { return OnboardingStep::allSteps(polishShortcut()); }
 

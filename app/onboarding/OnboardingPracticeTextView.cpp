@@ -28,7 +28,11 @@ OnboardingPracticeTextView::OnboardingPracticeTextView(platform::Scheduler& sche
   document()->setDocumentMargin(kTextInset);
 
   connect(this, &QPlainTextEdit::textChanged, this, [this]() {
-    if (!settingText_) Q_EMIT textEdited(toPlainText());
+    if (settingText_) return;
+    // An edit (typing, a paste, an apply) leaves the remembered range over other text: the
+    // notifications that follow bring the focus back, never that range over the new text.
+    lastSelectedRange_ = {};
+    Q_EMIT textEdited(toPlainText());
   });
   connect(this, &QPlainTextEdit::selectionChanged, this, &OnboardingPracticeTextView::onSelectionMoved);
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, &OnboardingPracticeTextView::onSelectionMoved);

@@ -49,6 +49,8 @@ struct OnboardingServices {
   // when `prompt` is set; and where the person switches it on.
   std::function<bool(bool prompt)> isAccessibilityTrusted;
   std::function<void()> openAccessibilitySettings;
+  // Whether our tray icon sits in a panel along the bottom of its screen; none: a top panel.
+  std::function<bool()> isTrayAtBottom;
 
   UsageEventReporter::TrackEvent trackEvent;
   // Closes the guided tooltip if one shows (harmless when none does or one is closing).

@@ -5,6 +5,7 @@
 
 #include "app/actionmenu/ActionMenuHotkeyBinder.h"
 #include "app/actionmenu/ActionMenuNotificationNames.h"
+#include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/onboarding/HeldKeyTracker.h"
 #include "app/onboarding/InteractivePlatformPopover.h"
 #include "app/onboarding/OnboardingManager.h"
@@ -53,6 +54,13 @@ RightStepFourPanel::RightStepFourPanel(OnboardingManager& manager, QWidget* pare
       }));
   observers_.push_back(center.addObserver(ActionMenuHotkeyBinder::kOnboardingShortcutHotkeyReleased,
                                           [this](const platform::Notification&) { keys_->handleHotkeyReleased(); }));
+
+  // A rebinding while the step is open: the new chord's key is the one followed from now on.
+  connect(&manager.hotkeyConfiguration(), &HotkeyConfigurationService::shortcutsChanged, this, [this] {
+    const KeyboardShortcut changed = practiceShortcut();
+    keys_->setKey(uint16_t(changed.keyCode), changed.keyDisplayName().toUpper());
+    keys_->clear();
+  });
 
   popover_ = new InteractivePlatformPopover(*manager.services().scheduler, center, this);
   popover_->setExample(practiceExamples().at(currentExampleIndex_));

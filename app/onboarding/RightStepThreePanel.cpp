@@ -151,10 +151,16 @@ RightStepThreePanel::RightStepThreePanel(OnboardingManager& manager, QWidget* pa
 
 RightStepThreePanel::~RightStepThreePanel() { removeEventMonitors(); }
 
-QString RightStepThreePanel::questionText(int stage) {
+bool RightStepThreePanel::isTrayAtBottom() const {
+  const std::function<bool()>& atBottom = manager_.services().isTrayAtBottom;
+  return atBottom && atBottom();
+}
+
+QString RightStepThreePanel::questionText(int stage, bool trayAtBottom) {
   switch (stage) {
     case 0:
-      return QStringLiteral("Can you see the Zenquill icon in your top panel above?");
+      return trayAtBottom ? QStringLiteral("Can you see the Zenquill icon in your bottom panel below?")
+                          : QStringLiteral("Can you see the Zenquill icon in your top panel above?");
     case kShortcutStage:
       return QStringLiteral("When you press these shortcut keys on your keyboard, do the keys below turn blue?");
     case kApplyStage:
@@ -228,7 +234,7 @@ void RightStepThreePanel::goBack() {
 }
 
 void RightStepThreePanel::rebuild() {
-  question_->setText(questionText(activeStageIndex_));
+  question_->setText(questionText(activeStageIndex_, isTrayAtBottom()));
   back_->setVisible(activeStageIndex_ <= kApplyStage);
   back_->setEnabled(activeStageIndex_ > 0 && activeStageIndex_ <= kApplyStage);
   no_->setText(activeStageIndex_ == 0 ? QStringLiteral("No, Show Me") : QStringLiteral("No, Message Support"));
@@ -265,7 +271,9 @@ void RightStepThreePanel::rebuild() {
   capLabels_.clear();
   capRules_.clear();
   if (activeStageIndex_ == 0) {
-    stageContent_ = new DesktopVisualView(*manager_.services().scheduler);
+    stageContent_ =
+        new DesktopVisualView(*manager_.services().scheduler, isTrayAtBottom() ? DesktopVisualView::PanelEdge::bottom
+                                                                               : DesktopVisualView::PanelEdge::top);
   } else if (activeStageIndex_ == kShortcutStage) {
     stageContent_ = buildKeyboard();
   } else {

@@ -43,7 +43,8 @@ class RightStepThreePanel : public QWidget {
   explicit RightStepThreePanel(OnboardingManager& manager, QWidget* parent = nullptr);
   ~RightStepThreePanel() override;
 
-  static QString questionText(int stage);
+  // The question of a stage; the first one names the panel that holds the person's tray.
+  static QString questionText(int stage, bool trayAtBottom = false);
   // The sample with its first non-blank line highlighted.
   static QTextDocumentFragment highlightedSampleText(bool corrected, const QColor& highlight);
 
@@ -75,6 +76,8 @@ class RightStepThreePanel : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Where the person's tray is, as the shell tells it (top when it cannot).
+  bool isTrayAtBottom() const;
   void publishStage();
   void installEventMonitors();
   void removeEventMonitors();

@@ -1,6 +1,7 @@
 #include "app/shell/AppDelegate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "app/actionmenu/HotkeyConfigurationService.h"
 #include "app/actionmenu/MessagingShareService.h"
 #include "app/rewrite/UndoManagerService.h"
+#include "app/settings/HotkeySettingsView.h"
 #include "app/shell/FocusLogger.h"
+#include "app/shell/KeyboardShortcutsKeyFilter.h"
 #include "app/shell/SingleInstanceGuard.h"
 #include "app/tooltips/TooltipFlowContent.h"
 #include "app/tooltips/TooltipNotificationNames.h"
@@ -245,6 +248,7 @@ void AppDelegate::performStartup() {
   fillActionTable();
   bindHotkeys();
   setupStatusItem();
+  installKeyboardShortcutsKey();
   runBundleIDMigrationIfNeeded();
   if (services_.focusLogger) services_.focusLogger->start();
   if (polishPopoverManager_) polishPopoverManager_->start(kPolishPopoverInterval);
@@ -437,14 +441,16 @@ void AppDelegate::runLaunchFollowUp() {
     if (!preferences.boolValue(kHasSeenPostOnboardingTooltipKey).value_or(false)) {
       logLine("[ZQ-Mac] Catch-up post-onboarding tooltip");
     }
-    return;
+  } else {
+    preferences.setBool(kHasSeenPostOnboardingTooltipKey, false);
+    if (postOnboardingTooltipWorkItem_) {
+      postOnboardingTooltipWorkItem_->cancel();
+      postOnboardingTooltipWorkItem_.reset();
+    }
+    onboardingManager_->show(1, []() {});
   }
-  preferences.setBool(kHasSeenPostOnboardingTooltipKey, false);
-  if (postOnboardingTooltipWorkItem_) {
-    postOnboardingTooltipWorkItem_->cancel();
-    postOnboardingTooltipWorkItem_.reset();
-  }
-  onboardingManager_->show(1, []() {});
+  // Started by the desktop entry's "Keyboard Shortcuts" action: that window comes up on top.
+  if (services_.openKeyboardShortcutsAtLaunch) showKeyboardShortcuts();
 }
 
 ActivityWindowPresenter* AppDelegate::ensureActivityWindowController() {
@@ -1005,6 +1011,29 @@ void AppDelegate::handleActivationRequestFromAnotherCopy() {
   logLine("[ZQ-Mac] Reopen requested by another copy");
   if (services_.activateIgnoringOtherApps) services_.activateIgnoringOtherApps();
   handleReopen();
+}
+
+void AppDelegate::handleKeyboardShortcutsRequestFromAnotherCopy() {
+  logLine("[ZQ-Mac] Keyboard Shortcuts requested by another copy");
+  showKeyboardShortcuts();
+}
+
+void AppDelegate::showKeyboardShortcuts() { menuHandler_->openHotkeySettings(); }
+
+void AppDelegate::installKeyboardShortcutsKey() {
+  if (keyboardShortcutsKey_ || !qApp) return;
+  std::weak_ptr<AppDelegate*> weak = self_;
+  keyboardShortcutsKey_ = std::make_unique<KeyboardShortcutsKeyFilter>(
+      [weak]() {
+        if (std::shared_ptr<AppDelegate*> self = weak.lock()) (*self)->showKeyboardShortcuts();
+      },
+      [weak](const QWidget* window) {
+        std::shared_ptr<AppDelegate*> self = weak.lock();
+        if (!self) return false;
+        HotkeySettingsWindowController* settings = (*self)->menuHandler_->hotkeySettingsController();
+        return settings && window == static_cast<const QWidget*>(&settings->window());
+      });
+  qApp->installEventFilter(keyboardShortcutsKey_.get());
 }
 
 // ---- Termination ----

@@ -34,6 +34,8 @@
 
 namespace zq {
 
+class KeyboardShortcutsKeyFilter;
+
 // The application's one delegate: runs the start-up sequence, owns the shell's long-lived
 // objects, registers the application-wide observers, answers reopen requests and runs the quit
 // hand-shake that lets queued usage events go out first. Main thread only.
@@ -81,6 +83,11 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   bool handleReopen();  // with the application's own answer about visible windows
   // Another copy of the application asked this one to come forward: handled as a reopen.
   void handleActivationRequestFromAnotherCopy();
+  // Another copy was started to open the "Keyboard Shortcuts" window (the desktop entry's action).
+  void handleKeyboardShortcutsRequestFromAnotherCopy();
+  // The "Keyboard Shortcuts" window, brought to the front (made on first use). Ctrl+, in any of
+  // our windows, the desktop entry's action and the hot-key conflict notice all open it here.
+  void showKeyboardShortcuts();
 
   // The status item and its menu.
   void setupStatusItem();
@@ -214,6 +221,8 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   void fillActionTable();
   void bindHotkeys();
   void registerNotificationObservers();
+  // Ctrl+, in any of our windows opens the "Keyboard Shortcuts" window.
+  void installKeyboardShortcutsKey();
   void scheduleLaunchFollowUp();
   void runLaunchFollowUp();
   void showActivityWindowActivated();
@@ -249,6 +258,7 @@ class AppDelegate : public QObject, public StatusMenuTarget {
   std::unique_ptr<MenuHandler> menuHandler_;
   std::unique_ptr<ActionMenuModel> actionMenuModel_;
   std::unique_ptr<ActionMenuHotkeyBinder> hotkeyBinder_;
+  std::unique_ptr<KeyboardShortcutsKeyFilter> keyboardShortcutsKey_;
   UsageEventReporter usageEvents_;
   std::optional<ActionMenuActions> actions_;
   bool isTerminationFlushInProgress_ = false;

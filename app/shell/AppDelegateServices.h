@@ -119,6 +119,9 @@ struct AppDelegateServices {
   // The application object: end the event loop, whether any of our windows is on screen, and
   // bring this application forward ahead of others.
   std::function<void()> quitApplication;
+  // This launch came from the desktop entry's "Keyboard Shortcuts" action: the launch follow-up
+  // opens that window.
+  bool openKeyboardShortcutsAtLaunch = false;
   std::function<bool()> hasVisibleWindows;
   std::function<void()> activateIgnoringOtherApps;
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <coroutine>
 
+#include "installer/InstallerKit/ApplicationMenuEntry.h"
 #include "installer/InstallerKit/AutostartEntry.h"
 #include "installer/InstallerKit/BundleInstall.h"
 #include "installer/InstallerKit/BundleManifest.h"
@@ -132,7 +133,10 @@ QCoro::Task<> InstallerWorkflow::performRun(Progress progress, Completion comple
         error = co_await onStepQueue([this]() { return copyApplication(); });
         break;
       case Step::configureLaunchAgent:
-        error = co_await onStepQueue([this]() { return configureLaunchAgent(); });
+        error = co_await onStepQueue([this]() {
+          addApplicationMenuEntry();
+          return configureLaunchAgent();
+        });
         break;
       case Step::launchApp:
         break;
@@ -414,6 +418,19 @@ void InstallerWorkflow::loadLaunchAgent() {
   // Say what happened: the entry is in place, and nothing was loaded (there is nothing to load).
   out_.record(QStringLiteral("loadLaunchAgent() autostart entry in place at ") + entry +
               QStringLiteral("; the desktop starts Zenquill from it at login, nothing is loaded now"));
+}
+
+// ---- the application menu entry (step queue)
+
+void InstallerWorkflow::addApplicationMenuEntry() {
+  // Without it Zenquill still runs and starts at login; it is only missing from the menu.
+  const auto manifest = BundleManifest::read(destination_);
+  if (!manifest.manifest) return;
+  if (auto error = ApplicationMenuEntry::install(manifest.manifest->executablePath(destination_))) {
+    out_.record(QStringLiteral("addApplicationMenuEntry() failed (non-fatal): ") + *error);
+    return;
+  }
+  out_.record(QStringLiteral("addApplicationMenuEntry() wrote ") + ApplicationMenuEntry::path());
 }
 
 // ---- launching and verifying (main queue)

@@ -100,6 +100,8 @@ class InstallerWorkflow {
   bool verifyAppLaunch();
   bool verifyZenquillLaunch();
   void loadLaunchAgent();
+  // The desktop's application menu lists the installed program (non-fatal when it cannot).
+  void addApplicationMenuEntry();
 
   Services services_;
   const InstallerOutput& out_;

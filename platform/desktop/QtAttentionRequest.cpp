@@ -5,7 +5,7 @@
 
 namespace zq::platform {
 
-void QtAttentionRequest::requestCriticalAttention() {
+void QtAttentionRequest::requestCriticalAttention(const QString&) {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->isVisible()) window->alert(0);  // 0: until the window is activated
   }

@@ -8,7 +8,7 @@ namespace zq::platform {
 // application with no window open has nothing to mark, and the request then shows nothing.
 class QtAttentionRequest final : public AttentionRequest {
  public:
-  void requestCriticalAttention() override;
+  void requestCriticalAttention(const QString& failedShortcut) override;
 };
 
 }  // namespace zq::platform

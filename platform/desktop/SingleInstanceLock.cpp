@@ -12,6 +12,7 @@ namespace zq::platform {
 namespace {
 
 constexpr char kActivateRequest[] = "activate\n";
+constexpr char kKeyboardShortcutsRequest[] = "shortcuts\n";
 constexpr char kActivateReply[] = "ok\n";
 
 }  // namespace
@@ -74,25 +75,30 @@ void SingleInstanceLock::handleConnection() {
       }
       if (!socket->canReadLine()) return;
       const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-      if (line != QByteArray(kActivateRequest)) {
+      const bool shortcuts = line == QByteArray(kKeyboardShortcutsRequest);
+      if (!shortcuts && line != QByteArray(kActivateRequest)) {
         socket->abort();
         return;
       }
       socket->write(kActivateReply);
       socket->flush();
       socket->disconnectFromServer();
-      Q_EMIT activationRequested();
+      if (shortcuts) {
+        Q_EMIT keyboardShortcutsRequested();
+      } else {
+        Q_EMIT activationRequested();
+      }
     });
   }
 }
 
-bool SingleInstanceLock::requestActivation() {
+bool SingleInstanceLock::requestActivation(Request request) {
   if (primary_) return false;
   QLocalSocket socket;
   socket.connectToServer(socketPath_);
   const int timeout = static_cast<int>(kActivationReplyTimeout.count());
   if (!socket.waitForConnected(timeout)) return false;
-  socket.write(kActivateRequest);
+  socket.write(request == Request::openKeyboardShortcuts ? kKeyboardShortcutsRequest : kActivateRequest);
   if (!socket.waitForBytesWritten(timeout)) return false;
   while (!socket.canReadLine()) {
     if (!socket.waitForReadyRead(timeout)) return false;

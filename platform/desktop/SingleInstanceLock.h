@@ -15,12 +15,18 @@ namespace zq::platform {
 // socket beside it, both in the user's runtime folder; a later copy finds the first one's process
 // through the lock and asks it over the socket to come forward.
 //
-// The socket only accepts connections from this user, and the first copy acts on nothing but the
-// one fixed request, so another local user cannot drive it.
+// The socket only accepts connections from this user, and the first copy acts on nothing but its
+// fixed requests, so another local user cannot drive it.
 class SingleInstanceLock final : public QObject {
   Q_OBJECT
 
  public:
+  // What a later copy asks of the first one.
+  enum class Request {
+    activate,               // come forward
+    openKeyboardShortcuts,  // come forward with the "Keyboard Shortcuts" window
+  };
+
   // How long a later copy waits for the first copy to confirm an activation request.
   static constexpr Millis kActivationReplyTimeout{1000};
   // How long the first copy keeps a connection that has not sent a complete request.
@@ -36,9 +42,9 @@ class SingleInstanceLock final : public QObject {
   bool isPrimary() const { return primary_; }
   // The process that holds the lock when it is another one; read afresh on every call.
   std::optional<qint64> primaryProcessIdentifier() const;
-  // From a later copy: asks the first copy to come forward and waits (blocking, bounded) for its
+  // From a later copy: sends `request` to the first copy and waits (blocking, bounded) for its
   // confirmation. Answers whether the first copy confirmed.
-  bool requestActivation();
+  bool requestActivation(Request request = Request::activate);
 
   QString lockFilePath() const { return lockPath_; }
   QString socketPath() const { return socketPath_; }
@@ -46,6 +52,8 @@ class SingleInstanceLock final : public QObject {
  Q_SIGNALS:
   // On the first copy: a later copy asked it to come forward.
   void activationRequested();
+  // On the first copy: a later copy asked for the "Keyboard Shortcuts" window.
+  void keyboardShortcutsRequested();
 
  private:
   void startListening();

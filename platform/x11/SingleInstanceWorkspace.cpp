@@ -11,6 +11,8 @@ SingleInstanceWorkspace::SingleInstanceWorkspace(Workspace& inner, SingleInstanc
       localizedName_(std::move(localizedName)) {
   connect(&inner_, &Workspace::didActivateApplication, this, &Workspace::didActivateApplication);
   connect(&lock_, &SingleInstanceLock::activationRequested, this, &SingleInstanceWorkspace::reopenRequested);
+  connect(&lock_, &SingleInstanceLock::keyboardShortcutsRequested, this,
+          &SingleInstanceWorkspace::keyboardShortcutsRequested);
 }
 
 QList<RunningApplication> SingleInstanceWorkspace::runningApplications() {
@@ -35,7 +37,7 @@ QList<RunningApplication> SingleInstanceWorkspace::runningApplications() {
 
 bool SingleInstanceWorkspace::activate(qint64 processIdentifier) {
   const std::optional<qint64> primary = lock_.primaryProcessIdentifier();
-  if (primary && *primary == processIdentifier) return lock_.requestActivation();
+  if (primary && *primary == processIdentifier) return lock_.requestActivation(launchRequest_);
   return inner_.activate(processIdentifier);
 }
 

@@ -27,15 +27,22 @@ class SingleInstanceWorkspace final : public Workspace {
   bool openApplication(const QStringList& arguments) override { return inner_.openApplication(arguments); }
   LaunchResult openApplication(const DesktopEntry& entry) override { return inner_.openApplication(entry); }
 
+  // What activating the first copy asks of it: this launch's own request (a plain start comes
+  // forward; the desktop entry's "Keyboard Shortcuts" action asks for that window).
+  void setLaunchRequest(SingleInstanceLock::Request request) { launchRequest_ = request; }
+
  Q_SIGNALS:
   // Another copy asked this one to come forward.
   void reopenRequested();
+  // Another copy was started to open the "Keyboard Shortcuts" window.
+  void keyboardShortcutsRequested();
 
  private:
   Workspace& inner_;
   SingleInstanceLock& lock_;
   QString bundleIdentifier_;
   QString localizedName_;
+  SingleInstanceLock::Request launchRequest_ = SingleInstanceLock::Request::activate;
 };
 
 }  // namespace zq::platform

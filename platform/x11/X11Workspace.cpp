@@ -152,30 +152,46 @@ std::optional<qint64> X11Workspace::selectionOwnerProcess(unsigned long selectio
   if (!display_) return std::nullopt;
   const Window owner = XGetSelectionOwner(display_, selection);
   if (owner == 0) return std::nullopt;
-  // The owner is often a hidden helper window without _NET_WM_PID; the server knows which
-  // client created it and, for a local client, that client's process.
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  if (XResQueryExtension(display_, &eventBase, &errorBase) && XResQueryVersion(display_, &major, &minor) &&
-      (major > 1 || (major == 1 && minor >= 2))) {
-    XResClientIdSpec spec{owner, XRES_CLIENT_ID_PID_MASK};
-    long count = 0;
-    XResClientIdValue* values = nullptr;
-    std::optional<qint64> pid;
-    if (XResQueryClientIds(display_, 1, &spec, &count, &values) == Success) {
-      for (long i = 0; i < count && !pid; ++i)
-        if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&values[i]) > 0)
-          pid = XResGetClientPid(&values[i]);
-      XResClientIdsDestroy(count, values);
-    }
-    if (pid) return pid;
-  }
-  if (const qint64 pid = processOf(owner); pid > 0) return pid;
+  // The owner is often a hidden helper window without _NET_WM_PID: the server is asked first.
+  if (const qint64 pid = clientProcessOf(owner); pid > 0) return pid;
+  if (const qint64 pid = windowPidOf(owner); pid > 0) return pid;
   return std::nullopt;
 }
 
-qint64 X11Workspace::processOf(XWindow window) {
+qint64 X11Workspace::clientProcessOf(XWindow window) {
+  // The server knows which client created a window and, for a local client, its process.
+  if (!xresAvailable_) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    xresAvailable_ = XResQueryExtension(display_, &eventBase, &errorBase) &&
+                     XResQueryVersion(display_, &major, &minor) && (major > 1 || (major == 1 && minor >= 2));
+  }
+  if (!*xresAvailable_) return 0;
+  XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+  long count = 0;
+  XResClientIdValue* values = nullptr;
+  qint64 pid = 0;
+  if (XResQueryClientIds(display_, 1, &spec, &count, &values) == Success) {
+    for (long i = 0; i < count && pid <= 0; ++i)
+      if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID && XResGetClientPid(&values[i]) > 0)
+        pid = XResGetClientPid(&values[i]);
+    XResClientIdsDestroy(count, values);
+  }
+  return pid;
+}
+
+qint64 X11Workspace::windowPidOf(XWindow window) {
   const auto values = cardinals(display_, window, atom("_NET_WM_PID"), XA_CARDINAL);
   return values.empty() ? 0 : qint64(values.front());
+}
+
+qint64 X11Workspace::processOf(XWindow window) {
+  // Toolkits set _NET_WM_PID; a client that does not is still known to the server.
+  if (const qint64 pid = windowPidOf(window); pid > 0) return pid;
+  // The server answers by the id's client part, also for a window that is gone (the window
+  // manager may still name a closed window active): a new client can have the same id base.
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return 0;
+  return clientProcessOf(window);
 }
 
 RunningApplication X11Workspace::applicationFor(XWindow window, qint64 pid) {

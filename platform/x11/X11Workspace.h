@@ -49,7 +49,10 @@ class X11Workspace final : public Workspace {
   XWindow activeXWindow();
   void requestActivation(XWindow window);
   std::vector<XWindow> clientWindows(bool stacking);
+  // A window's process: its _NET_WM_PID, else what the server knows of its client (XRes).
   qint64 processOf(XWindow window);
+  qint64 windowPidOf(XWindow window);
+  qint64 clientProcessOf(XWindow window);
   std::optional<qint64> selectionOwnerProcess(unsigned long selection);
   RunningApplication applicationFor(XWindow window, qint64 pid);
   unsigned long serverTime();
@@ -65,6 +68,7 @@ class X11Workspace final : public Workspace {
   QHash<QByteArray, unsigned long> atoms_;
   qint64 lastFrontPid_ = 0;
   bool drainScheduled_ = false;
+  std::optional<bool> xresAvailable_;
 };
 
 }  // namespace zq::platform

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "installer/InstallerKit/ApplicationMenuEntry.h"
 #include "installer/InstallerKit/BundleManifest.h"
 #include "installer/InstallerKit/PrivilegedCopyMode.h"
 #include "platform/desktop/XdgDesktopEntries.h"
@@ -61,6 +62,7 @@ TEST(InstallerWorkflow, InstallsIntoTheUserApplicationsFolderAndStartsTheInstall
       "record: copyApplication() clearing quarantine attributes",
       "record: clearQuarantineAttributesSync() no quarantine attributes found",
       "record: copyApplication() regular copy succeeded",
+      "record: addApplicationMenuEntry() wrote " + ApplicationMenuEntry::path(),
       "record: configureLaunchAgent() wrote plist (bootstrap deferred until after first launch)",
       "print: Installation completed successfully",
       "print: About to call launchInstalledApplication",
@@ -78,6 +80,7 @@ TEST(InstallerWorkflow, InstallsIntoTheUserApplicationsFolderAndStartsTheInstall
   // The destination is decided once, in the copy step, and the launch uses it.
   EXPECT_EQ(fixture.log.recorded().filter("installedApplicationURL()").size(), 1);
   EXPECT_EQ(fixture.launcher.launches, (QList<QStringList>{{fixture.userDestination() + "/bin/zenquill"}}));
+  EXPECT_TRUE(QFileInfo(ApplicationMenuEntry::path()).isFile());
 
   // The new bundle replaced the old one whole, modes and links kept, nothing left beside it.
   EXPECT_EQ(manifestVersion(fixture.userDestination()), "1.0");

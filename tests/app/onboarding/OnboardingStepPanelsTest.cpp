@@ -12,8 +12,10 @@
 #include "app/onboarding/DesktopVisualView.h"
 #include "app/onboarding/HeldKeyTracker.h"
 #include "app/onboarding/KeyboardKeyCap.h"
+#include "app/onboarding/OnboardingLeftView.h"
 #include "app/onboarding/OnboardingReviewPopover.h"
 #include "app/onboarding/OnboardingRightView.h"
+#include "app/onboarding/OnboardingStepRow.h"
 #include "app/onboarding/OnboardingWindow.h"
 #include "app/onboarding/OnboardingWindowController.h"
 #include "app/onboarding/PracticeExample.h"
@@ -22,6 +24,8 @@
 #include "app/onboarding/RightStepThreePanel.h"
 #include "app/ui/StyledButton.h"
 #include "tests/app/onboarding/OnboardingFixture.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/Screenshots.h"
 
 namespace zq {
 namespace {
@@ -279,6 +283,36 @@ TEST(HeldKeys, SwallowingIsLimitedToTheOnboardingWindow) {
   EXPECT_FALSE(f.inputMonitor.keyEventLocal(Kind::down, kV, kCtrl, onboardingWindow(f)));  // done: all pass
 }
 
+// Rebinding the polish shortcut while step four is open: the walkthrough row shows the new chord
+// at once, and the key tracker follows the new chord's key, not the old one.
+TEST(RightStepFourPanel, ARebindWhileOpenIsShownAndTracked) {
+  OnboardingFixture f;
+  auto* panel = panelAt<RightStepFourPanel>(f, 4);
+  auto* left = qobject_cast<OnboardingLeftView*>(f.manager->windowController()->window()->leftPane());
+  ASSERT_TRUE(left && left->walkthroughRows().size() == 3);
+  EXPECT_EQ(left->walkthroughRows()[1]->capLabels().last(), "X");
+
+  constexpr uint16_t kP = 35;
+  ASSERT_EQ(f.hotkeys.setShortcut(ActionType::nextRewrite, KeyboardShortcut{kP, kSuper | kAlt, QStringLiteral("p")}),
+            HotkeyUpdateResult::accepted());
+  OnboardingStepRow* row = left->walkthroughRows()[1];
+  EXPECT_EQ(row->capLabels(), (QStringList{"Super", "Alt", "P"}));
+  EXPECT_EQ(row->findChild<QLabel*>()->text(), "Type the shortcut Super+Alt+P");
+  EXPECT_TRUE(row->isVisible());
+  testsupport::Screenshots::save(*f.manager->windowController()->window(),
+                                 QStringLiteral("onboarding-step-4-after-rebind"));
+
+  PublishedKeys published(f.platform.notifications);
+  QWindow* window = onboardingWindow(f);
+  f.inputMonitor.keyEventLocal(Kind::flagsChanged, 0, kSuper | kAlt, window);
+  f.inputMonitor.keyEventLocal(Kind::down, kP, kSuper | kAlt, window);
+  f.inputMonitor.keyEventLocal(Kind::down, kX, kSuper | kAlt, window);
+  EXPECT_EQ(published.lines, (QStringList{"Alt+Super", "Alt+P+Super"}));
+  EXPECT_TRUE(panel->keys().pressedKeys().contains("P"));
+  // The row on the left gets them.
+  EXPECT_EQ(row->pressedKeys(), (QSet<QString>{"Super", "Alt", "P"}));
+}
+
 TEST(RightStepFourPanel, StageTransitions) {
   struct Row {
     const char* what;
@@ -397,6 +431,33 @@ TEST(RightStepFivePanel, AWebTileClosesTheWindowItSitsInSafely) {
   EXPECT_TRUE(alive.isNull());
   EXPECT_TRUE(f.calls.contains("event onboarding_window_try_in_app_pressed app=Web editor host=Zenquill"));
   EXPECT_EQ(f.posted.count("OnboardingDidClose"), 1);
+}
+
+// A tray in a bottom panel: the first question asks about that panel and the picture draws the
+// panel along the bottom, the arrow pointing down at our icon; a top tray keeps the top form.
+TEST(RightStepThreePanel, TheFirstQuestionNamesThePanelWhereTheTrayIs) {
+  for (const bool bottom : {false, true}) {
+    OnboardingFixture f(false);
+    OnboardingServices services = f.services();
+    services.isTrayAtBottom = [bottom] { return bottom; };
+    f.manager = std::make_unique<OnboardingManager>(std::move(services));
+    auto* panel = panelAt<RightStepThreePanel>(f, 3);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->questionLabel()->text(), bottom ? "Can you see the Zenquill icon in your bottom panel below?"
+                                                     : "Can you see the Zenquill icon in your top panel above?");
+    auto* picture = qobject_cast<DesktopVisualView*>(panel->stageContent());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->panelEdge(), bottom ? DesktopVisualView::PanelEdge::bottom : DesktopVisualView::PanelEdge::top);
+    testsupport::Screenshots::save(*f.manager->windowController()->window(),
+                                   QStringLiteral("onboarding-step-3-stage-0-%1-panel").arg(bottom ? "bottom" : "top"));
+  }
+  // Our icon's slot lies in the panel, with the arrow just inside the screen from it.
+  const QPointF top = DesktopVisualView::iconSlotCentre(DesktopVisualView::PanelEdge::top);
+  const QPointF bottom = DesktopVisualView::iconSlotCentre(DesktopVisualView::PanelEdge::bottom);
+  EXPECT_EQ(top.x(), bottom.x());
+  EXPECT_LT(top.y(), DesktopVisualView::kArrowCentre.y());
+  EXPECT_GT(bottom.y(), DesktopVisualView::kBottomArrowCentre.y());
+  EXPECT_LT(bottom.y(), DesktopVisualView::kSize.height());
 }
 
 TEST(DesktopVisualView, ClockAndArrow) {

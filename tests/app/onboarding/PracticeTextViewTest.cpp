@@ -125,6 +125,26 @@ TEST_F(PracticeTextViewTest, ReportsSelectionsAndRestoresTheLastOneWhenItStillFi
   EXPECT_EQ(editor->selectedRange().length, 0);
 }
 
+// An apply: the selection is brought back, the rewrite replaces it (as a paste does) and the review
+// window closes. The caret stays after the new text; the old range is not laid over it again.
+TEST_F(PracticeTextViewTest, AfterAnApplyTheCaretStaysAfterTheNewText) {
+  showWithFocusElsewhere();
+  editor->setText(QStringLiteral("i has a apple today"));
+  select(0, 13);
+  editor->setFocus();
+  post(ActionMenuNotificationNames::kPracticeOverlayWillShow);
+  post(ActionMenuNotificationNames::kPracticeRestoreSelection);
+  EXPECT_EQ(editor->selectedRange(), (Range{0, 13}));
+  QTextCursor cursor = editor->textCursor();
+  cursor.insertText(QStringLiteral("I have an apple"));
+  editor->setTextCursor(cursor);
+  post(ActionMenuNotificationNames::kPracticeOverlayDidHide);
+  post(ActionMenuNotificationNames::kPracticeRestoreSelection);
+  EXPECT_EQ(editor->toPlainText(), "I have an apple today");
+  EXPECT_EQ(editor->selectedRange(), (Range{15, 0}));
+  EXPECT_TRUE(editor->hasFocus());
+}
+
 TEST_F(PracticeTextViewTest, TextFromTheOwnerKeepsTheSelectionOnlyWhenItFitsAndIsNotReportedAsAnEdit) {
   showWithFocusElsewhere();
   QSignalSpy edits(editor, &OnboardingPracticeTextView::textEdited);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/settings/HotkeySettingsView.h"
+
 #include "tests/app/shell/ShellFixture.h"
 
 namespace zq::shelltest {
@@ -99,6 +101,25 @@ TEST(AppDelegateStartup, LaterLaunchShowsTheActivityWindowActivated) {
     EXPECT_EQ(f.onboarding->showCount, 0);
     // Only the onboarding path resets the tooltip flag.
     EXPECT_EQ(f.platform.preferences.boolValue(AppDelegate::kHasSeenPostOnboardingTooltipKey), c.tooltipSeen);
+  }
+}
+
+// Started by the application menu's "Keyboard Shortcuts" action with no other copy running: the
+// launch follow-up opens that window over the first window, whichever that is.
+TEST(AppDelegateStartup, AKeyboardShortcutsLaunchOpensThatWindowAfterTheFirstOne) {
+  for (const bool seen : {false, true}) {
+    ShellFixture f;
+    f.platform.preferences.setBool(AppDelegate::kHasSeenOnboardingKey, seen);
+    AppDelegateServices services = f.services();
+    services.openKeyboardShortcutsAtLaunch = true;
+    AppDelegate delegate(std::move(services));
+    StdoutCapture quiet;
+    delegate.performStartup();
+    EXPECT_EQ(delegate.menuHandler().hotkeySettingsController(), nullptr);
+    f.platform.scheduler.advance(Millis(100));
+    ASSERT_NE(delegate.menuHandler().hotkeySettingsController(), nullptr);
+    EXPECT_TRUE(delegate.menuHandler().hotkeySettingsController()->window().isVisible());
+    EXPECT_EQ(f.onboarding->showCount, seen ? 0 : 1);
   }
 }
 

@@ -123,5 +123,29 @@ TEST(SingleInstanceWorkspace, ListsTheFirstCopyAndActivatesItThroughTheSocket) {
   EXPECT_EQ(activations, 1);
 }
 
+// A copy started by the desktop entry's "Keyboard Shortcuts" action hands that request over; the
+// first copy hears it as such and not as a plain reopen.
+TEST(SingleInstanceWorkspace, AKeyboardShortcutsLaunchHandsItsRequestToTheFirstCopy) {
+  QTemporaryDir dir;
+  platform::SingleInstanceLock first(kName, dir.path());
+  platform::SingleInstanceLock second(kName, dir.path());
+  platform::testing::FakeWorkspace windows;
+  platform::SingleInstanceWorkspace firstView(windows, first, kName, "Zenquill");
+  platform::SingleInstanceWorkspace secondView(windows, second, kName, "Zenquill");
+  secondView.setLaunchRequest(platform::SingleInstanceLock::Request::openKeyboardShortcuts);
+  int reopens = 0;
+  int shortcuts = 0;
+  QObject::connect(&firstView, &platform::SingleInstanceWorkspace::reopenRequested, [&] { ++reopens; });
+  QObject::connect(&firstView, &platform::SingleInstanceWorkspace::keyboardShortcutsRequested, [&] { ++shortcuts; });
+
+  std::atomic<int> answer{-1};
+  std::thread client([&] { answer = secondView.activate(QCoreApplication::applicationPid()) ? 1 : 0; });
+  EXPECT_TRUE(serveUntil([&] { return answer.load() >= 0 && shortcuts > 0; }));
+  client.join();
+  EXPECT_EQ(answer.load(), 1);
+  EXPECT_EQ(shortcuts, 1);
+  EXPECT_EQ(reopens, 0);
+}
+
 }  // namespace
 }  // namespace zq

@@ -5,6 +5,7 @@
 #include <QDBusVirtualObject>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,6 +73,27 @@ TEST_F(WorkspaceTest, FrontmostApplicationHasIdentifierNameAndProcess) {
   for (const RunningApplication& app : workspace->runningApplications()) running << app.processIdentifier;
   EXPECT_TRUE(running.contains(qt.pid()));
   EXPECT_TRUE(running.contains(gtk.pid()));
+}
+
+// A window without _NET_WM_PID is still the active application: the server names its client's
+// process, and the window class names the application.
+TEST_F(WorkspaceTest, AWindowWithoutItsProcessPropertyIsReportedWithItsApplication) {
+  QSignalSpy spy(workspace.get(), &X11Workspace::didActivateApplication);
+  QProcess host;
+  host.start(QStringLiteral(ZQ_PIDLESS_WINDOW_HOST), QStringList());
+  ASSERT_TRUE(host.waitForReadyRead(int(kFrontTimeout.count())));
+  const qint64 pid = host.processId();
+  ASSERT_TRUE(frontIs(pid)) << "the window without a pid never became the active application";
+  const auto front = workspace->frontmostApplication();
+  EXPECT_EQ(front->bundleIdentifier, "PidlessHost");
+  EXPECT_EQ(workspace->frontmostProcess(), pid);
+  ASSERT_TRUE(waitUntil([&] { return !spy.isEmpty(); }, kFrontTimeout));
+  EXPECT_EQ(spy.last().at(0).value<RunningApplication>().processIdentifier, pid);
+  QList<qint64> running;
+  for (const RunningApplication& app : workspace->runningApplications()) running << app.processIdentifier;
+  EXPECT_TRUE(running.contains(pid));
+  host.kill();
+  host.waitForFinished();
 }
 
 TEST_F(WorkspaceTest, ActivatesOneHostWhileTheOtherIsInFrontAndAnnouncesIt) {
