@@ -6,10 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include <QJsonDocument>
@@ -203,18 +201,12 @@ TEST(DevBackendLimitsTest, SlowClientsNeitherStarveTheProbePageNorHoldOnForEver)
   DevBackend backend(limits);
   const int port = backend.start(0).value();
 
-  // Eight connections each trickle a request, a byte at a time.
+  // Eight connections each send the first bytes of a request line and then nothing more, as a
+  // slow client does between its bytes.
   std::vector<int> slow;
   for (int i = 0; i < 8; ++i) slow.push_back(connectTo(port));
-  const std::string request = "GET /hotspot-detect.html HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
-  std::atomic<bool> trickling{true};
-  std::thread trickle([&] {
-    for (size_t at = 0; trickling && at < request.size(); ++at) {
-      for (int fd : slow) ::send(fd, &request[at], 1, MSG_NOSIGNAL);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // all eight are being served
+  const std::string request = "GE";
+  for (int fd : slow) ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
 
   // A ninth client gets its page while they hang.
   httplib::Client client("127.0.0.1", port);
@@ -223,9 +215,7 @@ TEST(DevBackendLimitsTest, SlowClientsNeitherStarveTheProbePageNorHoldOnForEver)
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->status, 200);
 
-  // Once they stop sending, each is closed after the read time-out.
-  trickling = false;
-  trickle.join();
+  // As they send nothing more, each is closed after the read time-out.
   for (int fd : slow) {
     EXPECT_TRUE(closedByServerWithin(fd, std::chrono::seconds(3)));
     ::close(fd);

@@ -1,8 +1,11 @@
 // The history store against what a real desktop does to its file: other connections holding it,
 // and pages damaged on disk.
+#include <sqlite3.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -99,7 +102,55 @@ class RewriteStoreFaultsTest : public RewriteStoreFixture {
   }
 };
 
+// The default file system of SQLite with its sleep taken over, while it is installed: a
+// connection that waits for another's lock sleeps through it, and that sleep is where the test
+// learns that a writer waits. The first sleep tells the test and returns once the test says the
+// lock is gone; later ones return at once. No real time passes.
+class WaitingWriterSignal {
+ public:
+  WaitingWriterSignal() : base_(sqlite3_vfs_find(nullptr)) {
+    current_ = this;
+    vfs_ = *base_;
+    vfs_.zName = "zq-waiting-writer-signal";
+    vfs_.xSleep = &sleep;
+    sqlite3_vfs_register(&vfs_, 1);
+  }
+  ~WaitingWriterSignal() {
+    sqlite3_vfs_register(base_, 1);
+    sqlite3_vfs_unregister(&vfs_);
+    current_ = nullptr;
+  }
+  WaitingWriterSignal(const WaitingWriterSignal&) = delete;
+  WaitingWriterSignal& operator=(const WaitingWriterSignal&) = delete;
+
+  // Answers once a connection sleeps, waiting for a lock.
+  void waitForAWaitingWriter() { waiting_.get_future().wait(); }
+  // The lock is gone: the sleeping writer goes on.
+  void release() { released_.set_value(); }
+
+ private:
+  static int sleep(sqlite3_vfs*, int microseconds) {
+    WaitingWriterSignal* self = current_;
+    if (self && !self->signalled_.exchange(true)) {
+      self->waiting_.set_value();
+      self->released_.get_future().wait();
+    }
+    return microseconds;
+  }
+
+  static inline WaitingWriterSignal* current_ = nullptr;
+  sqlite3_vfs* base_;
+  sqlite3_vfs vfs_{};
+  std::atomic<bool> signalled_{false};
+  std::promise<void> waiting_;
+  std::promise<void> released_;
+};
+
 TEST_F(RewriteStoreFaultsTest, InsertsWaitForOtherConnectionsInsteadOfFailing) {
+  // The store's connection is opened on the file system whose sleep tells when a writer waits.
+  WaitingWriterSignal signal;
+  store.reset();
+  store = makeStore(platform::Paths::rewritesDatabase());
   add(QString("a"), "first");
   StdoutCapture capture;
   // An open read (a statement part-way through its rows) does not hold inserts up.
@@ -111,13 +162,15 @@ TEST_F(RewriteStoreFaultsTest, InsertsWaitForOtherConnectionsInsteadOfFailing) {
   }
   // Another connection's exclusive transaction delays the inserts; every one lands after it.
   std::promise<void> locked;
-  std::thread holder([&locked] {
+  std::thread holder([&locked, &signal] {
     auto db = openRaw();
     db.exec("BEGIN EXCLUSIVE");
     db.exec("INSERT INTO rewrites (appliedAt, userId, originalText, rewrittenText) VALUES ('x', 'u', 'o', 'r')");
     locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The lock is held until an insert is seen waiting for it.
+    signal.waitForAWaitingWriter();
     db.exec("COMMIT");
+    signal.release();
   });
   locked.get_future().wait();
   for (int i = 0; i < 10; ++i) add(QString("a"), QStringLiteral("during a lock %1").arg(i));
@@ -127,6 +180,8 @@ TEST_F(RewriteStoreFaultsTest, InsertsWaitForOtherConnectionsInsteadOfFailing) {
   EXPECT_EQ(entries().size(), 1u + 5 + 1 + 10);
   EXPECT_FALSE(log.contains("Failed")) << log.toStdString();
   EXPECT_EQ(log.count("Logged rewrite to local database"), 15);
+  // Its connection goes before the file system it was opened on.
+  store.reset();
 }
 
 TEST_F(RewriteStoreFaultsTest, ARowThatCannotWaitLongEnoughIsLoggedWithTheReasonAndNoText) {
