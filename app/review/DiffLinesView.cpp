@@ -144,6 +144,8 @@ void DiffLinesView::rebuild() {
     }
     for (const DiffSegmentItem& item : items) {
       auto* piece = new DiffSegmentView(item, font(), row);
+      // Shown with its row (below), and counted by the flow before that.
+      piece->setVisible(true);
       flow->addWidget(piece);
       rowPieces_.back().push_back(piece);
       if (item.segment.isAdded()) {
@@ -155,12 +157,14 @@ void DiffLinesView::rebuild() {
       }
     }
     rowWidgets_.push_back(row);
-    // A child made under a shown parent stays hidden until shown explicitly.
-    row->show();
   }
   refreshLooks();
   updateGeometry();
+  // The pieces are placed while their rows are still hidden: moving a shown piece makes Qt look
+  // at every sibling it has, so placing a long line's shown pieces one by one costs the square of
+  // their number. A child made under a shown parent stays hidden until shown explicitly.
   relayout();
+  for (QWidget* row : rowWidgets_) row->show();
 }
 
 void DiffLinesView::refreshLooks() {
@@ -202,6 +206,11 @@ QSize DiffLinesView::sizeHint() const {
 }
 
 void DiffLinesView::placeRows() {
+  // Moving a shown piece makes it a dirty widget of its own for the next paint, and Qt looks at
+  // every sibling of each one in turn: the square of a long line's pieces. Hidden while they move,
+  // the rows are painted once, whole, when they show again.
+  const bool shown = rows_->isVisible();
+  if (shown) rows_->hide();
   const int width = rows_->width();
   int y = kTopPadding;
   for (QWidget* row : rowWidgets_) {
@@ -212,6 +221,7 @@ void DiffLinesView::placeRows() {
     row->layout()->setGeometry(row->rect());
     y += height + kRowSpacing;
   }
+  if (shown) rows_->show();
 }
 
 void DiffLinesView::resizeEvent(QResizeEvent*) { relayout(); }
