@@ -26,13 +26,16 @@ std::optional<ax::Range> AXManager::selectedRange(const ax::ElementRef& element)
   return element->copyAttributeValue(Attribute::SelectedTextRange).range();
 }
 
+std::optional<int64_t> AXManager::caretOffset(const ax::ElementRef& element) {
+  if (!element) return std::nullopt;
+  const auto caret = element->copyAttributeValue(Attribute::CaretOffset).as<double>();
+  if (!caret || *caret < 0) return std::nullopt;
+  return static_cast<int64_t>(*caret);
+}
+
 SelectionSnapshot AXManager::selectionSnapshot(const ax::ElementRef& element) {
-  SelectionSnapshot snapshot;
-  if (!element) return snapshot;
-  snapshot.selectedRange = selectedRange(element);
-  if (const auto caret = element->copyAttributeValue(Attribute::CaretOffset).as<double>(); caret && *caret >= 0)
-    snapshot.caret = static_cast<int64_t>(*caret);
-  return snapshot;
+  if (!element) return {};
+  return SelectionSnapshot{selectedRange(element), caretOffset(element)};
 }
 
 QCoro::Task<std::optional<ax::Range>> AXManager::selectedRangeWithRetry(platform::Scheduler& scheduler,

@@ -41,6 +41,8 @@ class AXManager {
                                                                       QList<unsigned> delaysMs);
   // "AXBoundsForRange" for the range, in the top-left screen space.
   static std::optional<ax::Rect> boundsForRange(ax::Range range, const ax::ElementRef& element);
+  // "AXCaretOffset" in UTF-16 units; nothing when the element reports none (or a negative one).
+  static std::optional<int64_t> caretOffset(const ax::ElementRef& element);
   // "AXSelectedTextRange" and "AXCaretOffset" as the element answers them; nothing for no element.
   static SelectionSnapshot selectionSnapshot(const ax::ElementRef& element);
   // "AXSelectedText": any string counts, the empty one included; nothing for a password field.

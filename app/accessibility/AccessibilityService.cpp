@@ -244,13 +244,6 @@ ax::ElementRef AccessibilityService::parentElement(const ax::ElementRef& element
   return element->copyAttributeValue(Attribute::Parent).element();
 }
 
-std::optional<int64_t> AccessibilityService::caretOffset(const ax::ElementRef& element) const {
-  if (!element) return std::nullopt;
-  const auto caret = element->copyAttributeValue(Attribute::CaretOffset).as<double>();
-  if (!caret || *caret < 0) return std::nullopt;
-  return static_cast<int64_t>(*caret);
-}
-
 bool AccessibilityService::selectionSpansSiblings(const ax::ElementRef& element) const {
   auto isField = [](const ax::ElementRef& e) {
     const auto role = e->copyAttributeValue(Attribute::Role).string();

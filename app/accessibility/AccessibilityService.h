@@ -107,8 +107,6 @@ class AccessibilityService {
   // carries text itself is what a keystroke acts on: nothing below it is looked at.
   SecureField secureFieldAtFocus(const ax::ElementRef& focused) const;
   ax::ElementRef parentElement(const ax::ElementRef& element) const;
-  // Where the caret stands in UTF-16 units; nothing when the element reports none.
-  std::optional<int64_t> caretOffset(const ax::ElementRef& element) const;
   // Whether a text object beside the element (same parent) also reports a selection: the
   // person's selection then spans several objects, and the element's part is not all of it.
   // Single-line fields are controls of their own and never count.

@@ -157,7 +157,7 @@ std::optional<CapturedText> CaptureCascade::capture(bool axOnly) {
   if (range) {
     // A host whose selection offsets go wrong (after characters beyond U+FFFF, say) still
     // places the caret right: a caret at neither end betrays the selection.
-    if (const std::optional<int64_t> caret = service_.caretOffset(target);
+    if (const std::optional<int64_t> caret = AXManager::caretOffset(target);
         caret && *caret != range->location && *caret != range->location + range->length)
       return unreadable(QStringLiteral("caret"));
     // 2. The range within the value.
