@@ -45,14 +45,25 @@ class TrayTourRunnerTest : public TrayerFixture {
     f.platform.scheduler.advance(Millis(200));
   }
 
-  // The icon once the panel along the top holds it.
+  // The icon once the panel along the top holds it and has stopped moving it: the panel may still
+  // be laying its icons out (an earlier test's icon leaving it, say), and a reveal aimed at a place
+  // the icon is leaving misses it.
   std::optional<QRect> embeddedIcon() {
     const auto inPanel = [&] {
       const auto geometry = item.iconGeometry();
       return geometry && geometry->left() > 0 && geometry->top() < kPanelHeight;
     };
     if (!QTest::qWaitFor(inPanel, kTrayTimeoutMs)) return std::nullopt;
-    return item.iconGeometry();
+    std::optional<QRect> before = item.iconGeometry();
+    const auto stays = [&] {
+      testsupport::settle();
+      const std::optional<QRect> now = item.iconGeometry();
+      const bool still = inPanel() && now == before;
+      before = now;
+      return still;
+    };
+    if (!QTest::qWaitFor(stays, kTrayTimeoutMs)) return std::nullopt;
+    return before;
   }
 
   shelltest::ShellFixture f;
