@@ -131,6 +131,16 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
     return std::nullopt;
   }
   logLine("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow start");
+  const std::optional<QString> copied = copyWithKeyboardHeld();
+  if (!copied || copied->isEmpty()) return std::nullopt;
+  // The copied text is the person's: its length goes to the log, never the text.
+  const qsizetype length = graphemeCount(*copied);
+  logLine(QStringLiteral("[ZQ-Mac][Clipboard] %1 chars").arg(length));
+  logLine(QStringLiteral("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=%1").arg(length));
+  return CapturedText::selectionOnly(*copied, CapturedText::Origin::hostSelection);
+}
+
+std::optional<QString> ClipboardCapture::copyWithKeyboardHeld() {
   // A late copy of an earlier capture may still come: this capture watches for it now.
   const bool tookOverWatch = lateCopyWatch_ != nullptr;
   stopWatchingForLateCopy();
@@ -160,12 +170,19 @@ std::optional<CapturedText> ClipboardCapture::clipboardCopyWorkflow(bool focusCh
   if (changed) pasteboard_.setContents(saved);
   if (!changed || tookOverWatch) watchForLateCopy(saved, pasteboard_.changeCount(), host);
 
-  if (!copied || copied->isEmpty()) return std::nullopt;
-  // The copied text is the person's: its length goes to the log, never the text.
-  const qsizetype length = graphemeCount(*copied);
-  logLine(QStringLiteral("[ZQ-Mac][Clipboard] %1 chars").arg(length));
-  logLine(QStringLiteral("[ZQ-Mac][Capture] stage=fallback-clipboard-workflow finish len=%1").arg(length));
-  return CapturedText::selectionOnly(*copied, CapturedText::Origin::hostSelection);
+  return copied;
+}
+
+SelectionCopy ClipboardCapture::copyCurrentSelection() {
+  if (refusesSecureFocus()) return SelectionCopy::refused(SelectionCopy::NotSent::secureField);
+  if (keyboard_.synth().frontChords() != platform::KeyboardSynth::FrontChords::editor) {
+    return SelectionCopy::refused(SelectionCopy::NotSent::terminal);
+  }
+  const KeyboardInput::Session session(keyboard_, this);
+  if (!session.held()) return SelectionCopy::refused(SelectionCopy::NotSent::keyboardBusy);
+  std::optional<QString> copied = copyWithKeyboardHeld();
+  if (!copied || copied->isEmpty()) return SelectionCopy::nothing();
+  return SelectionCopy::copied(std::move(*copied));
 }
 
 std::optional<CapturedText> ClipboardCapture::captureViaClipboardFallback(const CaptureActivationContextRef& context,

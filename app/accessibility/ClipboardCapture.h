@@ -7,6 +7,7 @@
 #include "app/accessibility/AccessibilityService.h"
 #include "app/accessibility/CaptureActivationContext.h"
 #include "app/accessibility/CapturedText.h"
+#include "app/accessibility/SelectionCopy.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/foundation/Scheduler.h"
 
@@ -62,6 +63,11 @@ class ClipboardCapture {
   std::optional<CapturedText> captureSelectionByClipboard();
   // The clipboard's current string, without a keystroke and without changing the clipboard.
   std::optional<CapturedText> readExistingClipboard();
+  // What the host's selection holds now, by the same guarded copy: the person's clipboard is put
+  // back, and a clipboard the host did not change (nothing selected) is told apart from a copy.
+  // Never PRIMARY, which keeps a selection the person has since cleared. No copy is asked of a
+  // password field's surroundings, of a terminal, or while a write holds the keyboard.
+  SelectionCopy copyCurrentSelection();
   // PRIMARY's text when it belongs to the application in front: that application's own current
   // selection, read without a keystroke and without touching the clipboard. Nothing when another
   // process (or none) owns PRIMARY, or it holds no text; whyNot then says which.
@@ -79,6 +85,10 @@ class ClipboardCapture {
   // kSecureFieldFocusedLine or kSecureFieldResolvedLine once).
   bool refusesSecureFocus();
   std::optional<CapturedText> readFrontmostPrimary();
+  // The copy itself, with the keyboard held by the caller: the copy chord, the wait for the
+  // clipboard to change, and the person's clipboard put back (or watched for a late copy).
+  // Nothing when the host copied nothing in time.
+  std::optional<QString> copyWithKeyboardHeld();
   // Puts `saved` back if the clipboard changes within kLateCopyWatch of now and its new owner is
   // the host that was asked to copy; any other change (the person's own copy, our write) ends
   // the watch.

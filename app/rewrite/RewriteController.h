@@ -187,10 +187,14 @@ class RewriteController : public QObject {
   std::optional<QString> writePlaceRefusal(const RewriteTarget& target, const CapturedText& captured);
   // The first write goes where the text was taken, by how it was taken: over the captured
   // selection, or over the host's selection (or at its caret) left as it was at the capture.
-  static std::optional<QString> selectionRefusal(const RewriteTarget& target, const CapturedText& captured);
+  std::optional<QString> selectionRefusal(const RewriteTarget& target, const CapturedText& captured);
   // A capture read from the element's selection: the selection must still be the captured text,
   // else the captured range is selected again when it still holds that text.
-  static std::optional<QString> capturedRangeRefusal(const ax::ElementRef& element, const CapturedText& captured);
+  std::optional<QString> capturedRangeRefusal(const ax::ElementRef& element, const CapturedText& captured);
+  // Where nothing of the host says where its selection is (no element, or one that reports
+  // neither selection nor caret): the host's selection, copied once more, must still be the
+  // captured text. origin: how the text was taken, for the log.
+  std::optional<QString> unreportedPlaceRefusal(const CapturedText& captured, const QString& origin);
   // The write into the captured application, refused while another application is in front.
   ApplyResult applyToCapturedTarget(const RequestRef& request, const QString& text, const QString& entryPoint,
                                     const QStringList& writingTraits, bool isLiked);

@@ -44,6 +44,19 @@ std::optional<int64_t> selectionStart(const CapturedText& captured) {
   return captured.range.location;
 }
 
+// How the text was taken, as the apply's log lines say it.
+QString originWord(const CapturedText& captured) {
+  switch (captured.origin) {
+    case CapturedText::Origin::accessibility:
+      return QStringLiteral("accessibility");
+    case CapturedText::Origin::hostSelection:
+      return QStringLiteral("hostSelection");
+    case CapturedText::Origin::clipboard:
+      return QStringLiteral("clipboard");
+  }
+  return QString();
+}
+
 }  // namespace
 
 static_assert(RewriteController::kApplyClipboardTail > TextWriter::kClipboardRestoreDelay);
@@ -65,13 +78,11 @@ std::optional<QString> RewriteController::selectionRefusal(const RewriteTarget& 
   // one the text was taken from, and the route's paste or splice lands there.
   const SelectionSnapshot now = AXManager::selectionSnapshot(target.element);
   const SelectionSnapshot& then = target.selectionAtCapture;
-  const QString origin = captured.origin == CapturedText::Origin::clipboard ? QStringLiteral("clipboard")
-                                                                            : QStringLiteral("hostSelection");
-  // An element that reports neither leaves nothing to compare: its focus was checked.
+  const QString origin = originWord(captured);
   if (!now.isReported() || !then.isReported()) {
     logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=") + origin +
             QStringLiteral(" selection=unreported"));
-    return std::nullopt;
+    return unreportedPlaceRefusal(captured, origin);
   }
   const bool unchanged = now == then;
   logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=") + origin + QStringLiteral(" selection=") +
@@ -80,12 +91,47 @@ std::optional<QString> RewriteController::selectionRefusal(const RewriteTarget& 
   return std::nullopt;
 }
 
+std::optional<QString> RewriteController::unreportedPlaceRefusal(const CapturedText& captured, const QString& origin) {
+  // Text from the clipboard was never in the host: it goes at the caret, which such a host does
+  // not report, and a copy there would answer about something else (some editors copy the
+  // caret's whole line when nothing is selected).
+  if (captured.origin == CapturedText::Origin::clipboard) return std::nullopt;
+  // A person who clicked or typed in the document meanwhile left no selection (or another one)
+  // where the paste would go: asked to copy, the host shows which. PRIMARY cannot tell: it keeps
+  // the old text after the selection is cleared.
+  const SelectionCopy copy = services_.copyHostSelection();
+  const QString prefix = QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-check origin=") + origin;
+  switch (copy.outcome) {
+    case SelectionCopy::Outcome::copied: {
+      const bool same = WrittenTextComparison::same(copy.text, captured.selectedText);
+      logLine(prefix + QStringLiteral(" copy=") + (same ? QStringLiteral("same") : QStringLiteral("other")));
+      if (same) return std::nullopt;
+      return QStringLiteral("selectionChanged");
+    }
+    case SelectionCopy::Outcome::nothingCopied:
+      logLine(prefix + QStringLiteral(" copy=nothing"));
+      return QStringLiteral("selectionChanged");
+    case SelectionCopy::Outcome::notSent:
+      logLine(prefix + QStringLiteral(" copy=notSent reason=") + SelectionCopy::describe(copy.notSent));
+      // The write refuses a password field's surroundings itself, and a terminal takes what is
+      // written at its prompt, wherever the person clicked.
+      if (copy.notSent == SelectionCopy::NotSent::secureField || copy.notSent == SelectionCopy::NotSent::terminal) {
+        return std::nullopt;
+      }
+      return QStringLiteral("selectionChanged");
+  }
+  return QStringLiteral("selectionChanged");
+}
+
 std::optional<QString> RewriteController::capturedRangeRefusal(const ax::ElementRef& element,
                                                                const CapturedText& captured) {
   const std::optional<QString> selected = AXManager::selectedText(element);
   const std::optional<QString> value = element->copyAttributeValue(ax::Attribute::Value).string();
-  // An element that tells nothing of its text leaves nothing to compare: its focus was checked.
-  if (!selected && !value) return std::nullopt;
+  // An element that tells nothing of its text now leaves nothing to compare.
+  if (!selected && !value) {
+    logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=accessibility selection=unreported"));
+    return unreportedPlaceRefusal(captured, originWord(captured));
+  }
   if (selected && WrittenTextComparison::same(*selected, captured.selectedText)) return std::nullopt;
   // The selection was cleared or moved while the rewrite was on its way. The captured place is
   // taken again only when it still holds the captured text; a write at the caret or over the
@@ -117,7 +163,12 @@ std::optional<QString> RewriteController::writePlaceRefusal(const RewriteTarget&
     return selectionRefusal(target, captured);
   }
   if (target.window && services_.workspace->activeWindow() != target.window) return QStringLiteral("windowChanged");
-  return std::nullopt;
+  // No element at all (a host off the accessibility bus) and text copied from its selection:
+  // only the host itself can say whether that selection is still the captured text.
+  if (captured.origin != CapturedText::Origin::hostSelection) return std::nullopt;
+  logLine(QStringLiteral("[ZQ-Mac][Rewrite] stage=apply-place origin=") + originWord(captured) +
+          QStringLiteral(" selection=noElement"));
+  return unreportedPlaceRefusal(captured, originWord(captured));
 }
 
 RewriteController::ApplyResult RewriteController::applyToCapturedTarget(const RequestRef& request, const QString& text,

@@ -36,6 +36,7 @@ RewriteControllerServices sharedRewriteControllerServices(RewriteControllerServi
   s.captureSelectionAXOnly = [] { return CaptureCascade::shared().captureSelectionAXOnly(); };
   s.captureSelectionByClipboard = [] { return ClipboardCapture::shared().captureSelectionByClipboard(); };
   s.readExistingClipboard = [] { return ClipboardCapture::shared().readExistingClipboard(); };
+  s.copyHostSelection = [] { return ClipboardCapture::shared().copyCurrentSelection(); };
 
   s.replaceSelectedTextSmart = [](const QString& text) {
     return TextWriter::shared().replaceSelectedTextSmart(text, nullptr);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/accessibility/CapturedText.h"
+#include "app/accessibility/SelectionCopy.h"
 #include "app/preferences/ReadStrategy.h"
 #include "app/preferences/WriteStrategy.h"
 #include "app/rewrite/Suggestion.h"
@@ -73,6 +74,8 @@ struct RewriteControllerServices {
   std::function<std::optional<CapturedText>()> captureSelectionAXOnly;
   std::function<std::optional<CapturedText>()> captureSelectionByClipboard;
   std::function<std::optional<CapturedText>()> readExistingClipboard;
+  // What the host's selection in front holds now, by the capture's guarded copy.
+  std::function<SelectionCopy()> copyHostSelection;
 
   // Writes into the application in front.
   std::function<bool(const QString& text)> replaceSelectedTextSmart;

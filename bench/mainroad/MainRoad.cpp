@@ -29,7 +29,7 @@ Seconds between(Clock::time_point from, Clock::time_point to) { return std::chro
 
 }  // namespace
 
-MainRoad::MainRoad() {
+MainRoad::MainRoad(Field field) : fieldKind_(field) {
   system_ = std::make_unique<ax::AtspiSystem>(
       ax::AtspiSystem::Options{[this] { return workspace_.frontmostProcess(); }, {}, {}});
 }
@@ -83,7 +83,13 @@ Expected<bool, QString> MainRoad::start() {
   // Our test editor exposes its text only with this set when it starts.
   qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
   testsupport::HostProcess::Options options;
-  options.single = kText;
+  if (fieldKind_ == Field::selectionUnreported) {
+    options.multi = kText;
+    options.focus = testsupport::HostProcess::Field::Multi;
+    editor_.setExtraArguments({QStringLiteral("--selection-unreported")});
+  } else {
+    options.single = kText;
+  }
   options.selection = kPhrase;
   if (!editor_.start(testsupport::HostProcess::Toolkit::Qt, options))
     return Unexpected{QStringLiteral("the test editor did not start: ") + editor_.errorOutput()};
@@ -167,6 +173,14 @@ Expected<Seconds, QString> MainRoad::captureSince(size_t from) {
   return between(focused->arrived, captured->arrived);
 }
 
+Seconds MainRoad::applyCheckSince(size_t from) const {
+  const AppProcess::Line* unreported = app_.find(from, {"stage=apply-place", "selection=unreported"});
+  if (!unreported) return Seconds{};
+  const size_t after = size_t(unreported - app_.first()) + 1;
+  const AppProcess::Line* verdict = app_.find(after, {"stage=apply-check"});
+  return verdict ? between(unreported->arrived, verdict->arrived) : Seconds{};
+}
+
 Expected<MainRoad::Cycle, QString> MainRoad::fastPolish() {
   if (auto reset = resetField(); !reset) return Unexpected{reset.error()};
   serveFor(kBetweenCycles);
@@ -184,6 +198,7 @@ Expected<MainRoad::Cycle, QString> MainRoad::fastPolish() {
   const Expected<Seconds, QString> capture = captureSince(from);
   if (!capture) return Unexpected{capture.error()};
   cycle.capture = capture.value();
+  cycle.applyCheck = applyCheckSince(from);
   fillPrescribedWaits(cycle, from, *pressed);
   return cycle;
 }
@@ -225,6 +240,7 @@ Expected<MainRoad::Cycle, QString> MainRoad::reviewAndAccept() {
   if (!serveUntil([&] { return app_.find(acceptFrom, {"stage=apply-complete"}); }, kStepTimeout) ||
       !app_.find(acceptFrom, {"stage=apply-complete success=1"}))
     return Unexpected{failure(QStringLiteral("the accepted rewrite was not written"))};
+  cycle.applyCheck = applyCheckSince(acceptFrom);
   return cycle;
 }
 

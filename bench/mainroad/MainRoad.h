@@ -28,6 +28,9 @@ class MainRoad {
     Seconds hotKeyToWindowMapped{};  // the first window of the application mapped after the hot key
     Seconds capture{};               // "stage=focused" to "result=success", as the lines arrived
     Seconds acceptToFieldChanged{};  // review cycles only: the accept chord to the field's new text
+    // A field that reports no selection only: the apply's second copy of the host's selection,
+    // from the line that finds nothing reported to the check's verdict.
+    Seconds applyCheck{};
     // The part of each figure spent in the waits the behaviour itself prescribes (the refocus
     // verification, the accessibility settle, the capture's copy spin), from the application's
     // lines around them: what is left of a figure is ours.
@@ -51,7 +54,11 @@ class MainRoad {
   // The review window takes its keys once it shows the rewrite.
   static constexpr std::chrono::milliseconds kBeforeAccept{100};
 
-  MainRoad();
+  // The editor's field: a plain single-line field, or a rich field whose accessibility reports
+  // neither its selection nor its caret (the capture copies, and the apply copies again).
+  enum class Field { plain, selectionUnreported };
+
+  explicit MainRoad(Field field = Field::plain);
   ~MainRoad();
 
   // Starts everything; answers why it could not.
@@ -69,12 +76,15 @@ class MainRoad {
   bool serveUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
   void serveFor(std::chrono::milliseconds duration);
   Expected<Seconds, QString> captureSince(size_t from);
+  // The apply's check of the host's selection among the lines from `from` on; zero without one.
+  Seconds applyCheckSince(size_t from) const;
   // The prescribed waits of the hot-key and capture figures of a cycle pressed at `pressed`.
   void fillPrescribedWaits(Cycle& cycle, size_t from, Clock::time_point pressed) const;
   // The prescribed waits of the lines from `from` on that fall between the two time points.
   Seconds prescribedWaitsWithin(size_t from, Clock::time_point begin, Clock::time_point end) const;
   QString failure(const QString& what) const;
 
+  Field fieldKind_;
   QTemporaryDir home_;
   std::unique_ptr<devbackend::DevBackend> backend_;
   X11Probe probe_;

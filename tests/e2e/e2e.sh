@@ -32,6 +32,12 @@
 #   apart_clicked      a click at the end of the field during the review: the selection moved, nothing is
 #                      written, the window says to select it again
 #   apart_edited       typing at the start of the field during the review: nothing is written
+# The same rich field reporting neither a selection nor a caret (silent_*_qt), so the capture copies
+# and the apply copies the host's selection once more before it writes:
+#   silent_review      Super+Shift+X, Super+Alt+Return: written in place, the field exactly the rewrite
+#   silent_fast        Super+Shift+C: written in place
+#   silent_clicked     a click at the end of the field during the review: no selection any more, nothing
+#                      is written (never at the new caret), the window says to select it again
 # "Use Clipboard" (clip_*): the caret on the empty middle line of a multi-line field, the phrase on the
 # clipboard; Super+Shift+X shows the no-selection panel and its "Use Clipboard" button is clicked with
 # the pointer:
@@ -116,7 +122,7 @@ start_backend() {
 }
 
 # --- the case table ---------------------------------------------------------------------------------
-EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no HOLD=no APART=no
+EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no HOLD=no APART=no SILENT=no
 # How the text was taken (the history's captureSource), and what the person's clipboard held.
 SOURCE=primary PERSONS_CLIPBOARD="owner text"
 case "$CASE" in
@@ -127,6 +133,16 @@ case "$CASE" in
     SCENARIO=${SCENARIO%_*}
     case "$SCENARIO" in
       review | fast | clicked | edited) KEY=$SCENARIO ;;
+      *) echo "unknown case $CASE"; exit 2 ;;
+    esac
+    ;;
+  silent_*)
+    MULTI=yes CLIPBOARD=yes SILENT=yes
+    EDITOR=${CASE##*_}
+    SCENARIO=${CASE#silent_}
+    SCENARIO=${SCENARIO%_*}
+    case "$SCENARIO" in
+      review | fast | clicked) KEY=$SCENARIO ;;
       *) echo "unknown case $CASE"; exit 2 ;;
     esac
     ;;
@@ -238,6 +254,7 @@ if [ "$MULTI" = yes ]; then
   EXPECTED=$'First line\nHello '"$POLISH"$', this is some text\nLast line'
 fi
 [ "$APART" = yes ] && FIELD_ARGS+=(--caret-apart)
+[ "$SILENT" = yes ] && FIELD_ARGS+=(--selection-unreported)
 if [ "$SOURCE" = existing-clipboard ]; then
   # The caret at the start of the empty middle line.
   ORIGINAL=$'First line\n\nLast line'
@@ -323,6 +340,9 @@ expect_written() {
   if [ "$APART" = yes ]; then
     logged "selectionUnreadable check=caret" || fail "the capture trusted the selection"
     logged "stage=apply-place origin=hostSelection selection=unchanged" || fail "the place was not checked"
+  elif [ "$SILENT" = yes ]; then
+    logged "stage=apply-place origin=hostSelection selection=unreported" || fail "the field reported a selection"
+    logged "stage=apply-check origin=hostSelection copy=same" || fail "the host's selection was not copied again"
   elif [ "$SOURCE" = existing-clipboard ]; then
     logged "stage=apply-place origin=clipboard selection=unchanged" || fail "the caret was not checked"
   fi
@@ -401,11 +421,14 @@ case "$KEY" in
     open_review
     click_in_field
     xdotool key super+alt+Return
-    if [ "$EDITOR" = gtk4 ] || [ "$APART" = yes ]; then
+    if [ "$EDITOR" = gtk4 ] || [ "$APART" = yes ] || [ "$SILENT" = yes ]; then
       # GTK 4 cannot have a selection set from outside, and a copied selection has no place the
       # field vouches for: the place cannot be taken again, so nothing is written and the window
       # says so.
       expect_refused_place "$ORIGINAL"
+      if [ "$SILENT" = yes ]; then
+        logged "stage=apply-check origin=hostSelection copy=nothing" || fail "the host's selection was not copied again"
+      fi
     else
       expect_written
       expect_clipboard_after_write

@@ -244,5 +244,72 @@ TEST_F(ClipboardCaptureTest, ExistingClipboardIsReadWithoutKeystrokeOrChange) {
   EXPECT_TRUE(keys.events().isEmpty());
 }
 
+// The apply's copy of the host's selection: what it answers, which hosts are never asked, and the
+// person's clipboard whole afterwards in every case.
+TEST_F(ClipboardCaptureTest, TheSelectionCopiedAgainSaysWhatTheHostHoldsAndLeavesTheClipboardAsItWas) {
+  using Outcome = SelectionCopy::Outcome;
+  using NotSent = SelectionCopy::NotSent;
+  struct Row {
+    const char* name;
+    std::function<void()> arrange;
+    SelectionCopy expected;
+    bool keystroke;
+  };
+  const Row rows[] = {
+      {"the selection is still there", [] {}, SelectionCopy::copied(QStringLiteral("hello")), true},
+      {"another selection",
+       [this] {
+         host.text->setSelection({10, 5});
+       },
+       SelectionCopy::copied(QStringLiteral("there")), true},
+      {"nothing selected: the clipboard did not change",
+       [this] {
+         host.text->setSelection({15, 0});
+       },
+       SelectionCopy::nothing(), true},
+      {"a copy that comes too late", [this] { keys.setCopyDelay(ClipboardCapture::kCopyTimeout * 2); },
+       SelectionCopy::nothing(), true},
+      {"a password field at the focus",
+       [this] {
+         FakeRef password = element(ax::Role::SecureTextField);
+         password->setText(QStringLiteral("hunter2"), {0, 7});
+         tree.setFocused(password);
+       },
+       SelectionCopy::refused(NotSent::secureField), false},
+      {"a terminal with a copy chord of its own", [this] { keys.setFrontChords(KeyboardSynth::FrontChords::terminal); },
+       SelectionCopy::refused(NotSent::terminal), false},
+      {"a terminal without one, whose PRIMARY keeps a cleared selection",
+       [this] {
+         keys.setFrontChords(KeyboardSynth::FrontChords::terminalWithoutCopy);
+         pasteboard.selectPrimary(QStringLiteral("hello"), kPid);
+       },
+       SelectionCopy::refused(NotSent::terminal), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    host.text->setSelection({4, 5});
+    keys.setFrontChords(KeyboardSynth::FrontChords::editor);
+    keys.setCopyDelay(std::nullopt);
+    tree.setFocused(host.focused);
+    pasteboard.setContents(kPersonsClipboard);
+    keys.clear();
+    row.arrange();
+    const QStringList log = logOf([&] { EXPECT_EQ(clipboard.copyCurrentSelection(), row.expected); });
+    EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), row.keystroke ? 1 : 0);
+    platform.scheduler.advance(ClipboardCapture::kLateCopyWatch * 2);
+    EXPECT_EQ(pasteboard.contents(), kPersonsClipboard);
+    for (const QString& line : log) EXPECT_FALSE(line.contains(QStringLiteral("hello"))) << line.toStdString();
+    EXPECT_EQ(row.expected.outcome == Outcome::notSent, !row.keystroke);
+  }
+
+  // While a write holds the keyboard, nothing is sent either.
+  keys.setFrontChords(KeyboardSynth::FrontChords::editor);
+  const int writer = 0;
+  const KeyboardInput::Session write(keyboard, &writer);
+  keys.clear();
+  EXPECT_EQ(clipboard.copyCurrentSelection(), SelectionCopy::refused(NotSent::keyboardBusy));
+  EXPECT_EQ(keys.pressCount(Key::C, Flag::Command), 0);
+}
+
 }  // namespace
 }  // namespace zq::testsupport

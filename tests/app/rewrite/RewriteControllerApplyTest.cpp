@@ -396,6 +396,7 @@ TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
   const SelectionRow& row = GetParam();
   auto field = textField(kEditorPid);
   focused = field;
+  tree.setFocused(field);
   if (row.captureByClipboard) {
     captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), zq::CapturedText::Origin::hostSelection);
   }
@@ -487,6 +488,7 @@ TEST_P(CaptureRouteTable, TheRewriteLandsWhereTheTextWasTakenOrTheWindowSaysWhyN
   const CaptureRouteRow& row = GetParam();
   auto field = textField(kEditorPid);
   focused = field;
+  tree.setFocused(field);
   row.atCapture(*field);
   if (row.origin != Origin::accessibility) {
     captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), row.origin);
@@ -523,6 +525,116 @@ TEST_P(CaptureRouteTable, TheRewriteLandsWhereTheTextWasTakenOrTheWindowSaysWhyN
 
 INSTANTIATE_TEST_SUITE_P(Rows, CaptureRouteTable, ::testing::ValuesIn(kCaptureRouteRows),
                          zq::testsupport::rowName<CaptureRouteRow>);
+
+// Hosts that report no selection state (no accessible element at all, or one that answers neither
+// a selection nor a caret), where the text was copied: the apply copies the host's selection once
+// more and writes only over the captured text. The field holds "A bcd efg" with "bcd" selected,
+// and the person's clipboard an image and a text.
+struct UnreportedRow {
+  const char* name;
+  bool element;  // the capture had an accessible element (one that reports no selection)
+  std::function<void(Fixture&, zq::platform::testing::FakeAxElement&)> meanwhile;
+  bool fastPolish;
+  const char* check;  // the apply-check line's verdict
+  bool written;
+};
+
+const UnreportedRow kUnreportedRows[] = {
+    {"no element, selection kept", false, [](auto&, auto&) {}, false, "copy=same", true},
+    {"no element, selection kept, Fast Polish", false, [](auto&, auto&) {}, true, "copy=same", true},
+    {"no element, caret moved", false,
+     [](auto&, auto& f) {
+       f.setSelection({9, 0});
+     },
+     false, "copy=nothing", false},
+    {"no element, caret moved, Fast Polish", false,
+     [](auto&, auto& f) {
+       f.setSelection({9, 0});
+     },
+     true, "copy=nothing", false},
+    {"no element, another selection", false,
+     [](auto&, auto& f) {
+       f.setSelection({6, 3});
+     },
+     false, "copy=other", false},
+    {"no element, the copy yields nothing", false,
+     [](auto& t, auto&) { t.keys.setCopyDelay(zq::ClipboardCapture::kCopyTimeout * 2); }, false, "copy=nothing", false},
+    {"silent element, selection kept", true, [](auto&, auto&) {}, false, "copy=same", true},
+    {"silent element, caret moved", true,
+     [](auto&, auto& f) {
+       f.setSelection({9, 0});
+     },
+     false, "copy=nothing", false},
+    {"silent element, another selection", true,
+     [](auto&, auto& f) {
+       f.setSelection({6, 3});
+     },
+     false, "copy=other", false},
+    {"silent element, the copy yields nothing", true,
+     [](auto& t, auto&) { t.keys.setCopyDelay(zq::ClipboardCapture::kCopyTimeout * 2); }, false, "copy=nothing", false},
+    {"a terminal pastes at its prompt", false,
+     [](auto& t, auto& f) {
+       f.setSelection({9, 0});
+       t.keys.setFrontChords(zq::platform::KeyboardSynth::FrontChords::terminal);
+     },
+     false, "copy=notSent reason=terminal", true},
+};
+using UnreportedTable = zq::testsupport::RewriteControllerTable<UnreportedRow>;
+
+TEST_P(UnreportedTable, TheHostsSelectionIsCopiedAgainAndOnlyTheCapturedTextIsReplaced) {
+  const UnreportedRow& row = GetParam();
+  const zq::platform::Pasteboard::Contents persons{{
+      {QStringLiteral("image/png"), QByteArrayLiteral("\x89PNG-pixels")},
+      {QStringLiteral("text/plain"), QByteArrayLiteral("mine")},
+  }};
+  pasteboard.setContents(persons);
+  auto field = textField(kEditorPid);
+  field->setExposesRange(false);
+  field->setExposesSelectedText(false);
+  tree.setFocused(field);
+  if (row.element) focused = field;
+  captured = zq::CapturedText::selectionOnly(QStringLiteral("bcd"), Origin::hostSelection);
+  // The route's paste lands on the host's selection, as a real paste would.
+  duringWrite = [this, field] { field->paste(written.last()); };
+  StdoutCapture out;
+  polish(row.fastPolish);
+  if (row.fastPolish) {
+    platform.scheduler.advance(250ms);  // captured; the answer is on its way
+    row.meanwhile(*this, *field);
+    runAll();
+  } else {
+    runAll();
+    ASSERT_NE(review(), nullptr);
+    row.meanwhile(*this, *field);
+    EXPECT_EQ(applyReview(), row.written);
+  }
+  platform.scheduler.advance(zq::ClipboardCapture::kLateCopyWatch * 2);
+  const QStringList lines = out.lines();
+  EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-place origin=hostSelection selection=") +
+                                (row.element ? "unreported" : "noElement"))
+                .size(),
+            1);
+  EXPECT_EQ(matching(lines, QStringLiteral("stage=apply-check origin=hostSelection ") + row.check).size(), 1)
+      << lines.join('\n').toStdString();
+  EXPECT_EQ(pasteboard.contents(), persons) << "the person's clipboard is back whole";
+  for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("bcd"))) << line.toStdString();
+  if (row.written) {
+    EXPECT_EQ(writeCalls().size(), 1) << writeCalls().join(',').toStdString();
+    if (row.check == std::string("copy=same")) EXPECT_EQ(field->text(), QStringLiteral("A BCD efg"));
+    EXPECT_TRUE(matching(lines, "stage=apply-refused").isEmpty());
+    return;
+  }
+  EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
+  EXPECT_EQ(field->text(), QStringLiteral("A bcd efg"));
+  EXPECT_EQ(matching(lines, "stage=apply-refused reason=selectionChanged").size(), 1);
+  EXPECT_TRUE(undo.undoStack.isEmpty());
+  ASSERT_NE(review(), nullptr);
+  EXPECT_EQ(review()->statusMessage(),
+            RewriteController::refusalMessage(QStringLiteral("selectionChanged"), QStringLiteral("Editor")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, UnreportedTable, ::testing::ValuesIn(kUnreportedRows),
+                         zq::testsupport::rowName<UnreportedRow>);
 
 TEST_F(RewriteControllerApplyTest, EachRefusalSaysWhatHappenedAndWhatToDo) {
   struct Case {

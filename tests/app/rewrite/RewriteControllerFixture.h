@@ -7,10 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "app/accessibility/AccessibilityService.h"
+#include "app/accessibility/ClipboardCapture.h"
+#include "app/accessibility/KeyboardInput.h"
 #include "app/rewrite/AISuggestionsProvider.h"
 #include "app/rewrite/RewriteController.h"
 #include "app/rewrite/UndoManagerService.h"
 #include "platform/testing/FakeAxElement.h"
+#include "platform/testing/FakeKeyboardSynth.h"
 #include "platform/testing/FakePasteboard.h"
 #include "tests/app/rewrite/OverlayFixture.h"
 #include "tests/support/StdoutCapture.h"
@@ -62,6 +66,13 @@ class RewriteControllerFixture : public OverlayFixture {
 
   void SetUp() override {
     OverlayFixture::SetUp();
+    keys.attachHost(&tree, &pasteboard);
+    keys.clear();
+    keys.setCopyDelay(std::nullopt);
+    // What the host shows, whatever accessibility makes of it: "bcd" selected, as captured.
+    hostField = platform::testing::FakeAxElement::make(QStringLiteral("AXTextArea"), kEditorPid);
+    hostField->setText(QStringLiteral("A bcd efg"), ax::Range{2, 3});
+    tree.setFocused(hostField);
     // Table rows run TearDown and SetUp again on the same object.
     undo = UndoManagerService();
     captures.clear();
@@ -147,6 +158,10 @@ class RewriteControllerFixture : public OverlayFixture {
     s.captureSelectionAXOnly = capturer("captureSelectionAXOnly");
     s.captureSelectionByClipboard = capturer("captureSelectionByClipboard");
     s.readExistingClipboard = capturer("readExistingClipboard");
+    s.copyHostSelection = [this] {
+      record("copyHostSelection");
+      return clipboard.copyCurrentSelection();
+    };
     const auto writer = [this](const char* name) {
       return [this, name](const QString& text) { return write(name, text); };
     };
@@ -239,6 +254,12 @@ class RewriteControllerFixture : public OverlayFixture {
   }
 
   platform::testing::FakePasteboard pasteboard;
+  // The apply's copy of the host's selection is the real guarded copy, sent by a fake keyboard to
+  // the fake tree's focused element, over the fake clipboard.
+  platform::testing::FakeKeyboardSynth keys{&platform.scheduler};
+  KeyboardInput keyboard{keys};
+  AccessibilityService axService{tree, workspace, platform.preferences, platform.scheduler};
+  ClipboardCapture clipboard{axService, keyboard, pasteboard};
   UndoManagerService undo;
   std::unique_ptr<ScriptedProvider> provider;
   std::unique_ptr<RewriteController> controller;
@@ -253,6 +274,9 @@ class RewriteControllerFixture : public OverlayFixture {
   int focusedAfterChecks = 0;
   // The focused text element as the accessibility layer reports it; none by default.
   ax::ElementRef focused;
+  // The host's focused widget, which the keyboard's copy reaches: by default a field with the
+  // captured "bcd" selected.
+  std::shared_ptr<platform::testing::FakeAxElement> hostField;
   // Runs inside every write, as the event loop served by a write's waits would.
   std::function<void()> duringWrite;
   // The key of the hot key is still down.

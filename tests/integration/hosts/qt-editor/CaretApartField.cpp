@@ -13,6 +13,9 @@ namespace {
 // How much later than it is the selection is reported.
 constexpr int kReportedShift = 1;
 
+CaretApartMode mode = CaretApartMode::selectionLate;
+bool unreported() { return mode == CaretApartMode::selectionUnreported; }
+
 class CaretApartAccessible final : public QAccessibleWidget,
                                    public QAccessibleTextInterface,
                                    public QAccessibleEditableTextInterface {
@@ -40,14 +43,14 @@ class CaretApartAccessible final : public QAccessibleWidget,
   // --- Text
   void selection(int index, int* start, int* end) const override {
     const QTextCursor c = field()->textCursor();
-    if (index != 0 || !c.hasSelection()) {
+    if (index != 0 || !c.hasSelection() || unreported()) {
       *start = *end = 0;
       return;
     }
     *start = clamp(c.selectionStart() + kReportedShift);
     *end = clamp(c.selectionEnd() + kReportedShift);
   }
-  int selectionCount() const override { return field()->textCursor().hasSelection() ? 1 : 0; }
+  int selectionCount() const override { return field()->textCursor().hasSelection() && !unreported() ? 1 : 0; }
   void addSelection(int start, int end) override { setSelection(0, start, end); }
   void removeSelection(int) override {
     QTextCursor c = field()->textCursor();
@@ -60,7 +63,7 @@ class CaretApartAccessible final : public QAccessibleWidget,
     c.setPosition(clamp(end), QTextCursor::KeepAnchor);
     field()->setTextCursor(c);
   }
-  int cursorPosition() const override { return field()->textCursor().position(); }
+  int cursorPosition() const override { return unreported() ? -1 : field()->textCursor().position(); }
   void setCursorPosition(int position) override {
     QTextCursor c = field()->textCursor();
     c.setPosition(clamp(position));
@@ -119,4 +122,7 @@ QAccessibleInterface* caretApartFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-void installCaretApartAccessibility() { QAccessible::installFactory(caretApartFactory); }
+void installCaretApartAccessibility(CaretApartMode m) {
+  mode = m;
+  QAccessible::installFactory(caretApartFactory);
+}

@@ -1,7 +1,7 @@
 // A small Qt 6 text editor for integration tests: a single-line and a multi-line field.
 //   zq_test_qt_editor [--single TEXT] [--multi TEXT] [--focus single|multi] [--select START,LENGTH]
 //                     [--refuse TEXT] [--password-row label-first|label-after] [--key-log]
-//                     [--shortcuts-by-physical-key] [--caret-apart]
+//                     [--shortcuts-by-physical-key] [--caret-apart] [--selection-unreported]
 // The selection is in UTF-16 units and applies to the focused field. Prints "ready" once shown.
 // With --refuse, the single-line field takes back every change that brings in TEXT.
 // With --password-row, a focusable frame holding a "Password:" label and a password field (the
@@ -11,7 +11,8 @@
 // letters' places on the keyboard, as browsers take their shortcuts whatever layout is active:
 // the same chord from any other key code is ignored.
 // With --caret-apart, the multi-line field is a rich-text field whose accessibility reports its
-// selection a character late and its caret where it is (CaretApartField.h).
+// selection a character late and its caret where it is (CaretApartField.h). With
+// --selection-unreported, that rich field reports neither a selection nor a caret.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFrame>
@@ -97,8 +98,13 @@ int main(int argc, char** argv) {
   parser.addOption({"key-log", "print every key press"});
   parser.addOption({"shortcuts-by-physical-key", "copy, paste and select all only from their own keys"});
   parser.addOption({"caret-apart", "a rich multi-line field that reports its selection a character late"});
+  parser.addOption({"selection-unreported", "a rich multi-line field that reports no selection and no caret"});
   parser.process(app);
-  if (parser.isSet("caret-apart")) installCaretApartAccessibility();
+  const bool unreported = parser.isSet("selection-unreported");
+  const bool rich = parser.isSet("caret-apart") || unreported;
+  if (rich) {
+    installCaretApartAccessibility(unreported ? CaretApartMode::selectionUnreported : CaretApartMode::selectionLate);
+  }
   KeyLog keyLog;
   if (parser.isSet("key-log")) app.installEventFilter(&keyLog);
   PhysicalKeyShortcuts physicalKeyShortcuts;
@@ -113,12 +119,12 @@ int main(int argc, char** argv) {
   // Both kinds of multi-line field take the selection through a text cursor.
   std::function<void(const QTextCursor&)> setMultiCursor;
   std::function<QTextCursor()> multiCursor;
-  if (parser.isSet("caret-apart")) {
-    auto* rich = new CaretApartField;
-    rich->setPlainText(parser.value("multi"));
-    setMultiCursor = [rich](const QTextCursor& c) { rich->setTextCursor(c); };
-    multiCursor = [rich] { return rich->textCursor(); };
-    multi = rich;
+  if (rich) {
+    auto* richField = new CaretApartField;
+    richField->setPlainText(parser.value("multi"));
+    setMultiCursor = [richField](const QTextCursor& c) { richField->setTextCursor(c); };
+    multiCursor = [richField] { return richField->textCursor(); };
+    multi = richField;
   } else {
     auto* plain = new QPlainTextEdit(parser.value("multi"));
     setMultiCursor = [plain](const QTextCursor& c) { plain->setTextCursor(c); };
