@@ -88,6 +88,9 @@ TEST(AutostartEntries, APersonsEntryKeepsEveryByteItsSwitchesAndItsWrapperAndNam
        "[Desktop Entry]\nExec=@OLD@\nHidden=true\n",
        "[Desktop Entry]\nName=@X@\nExec=/first/bin/zenquill\nIcon=mine\n\n[Other]\nExec=@OLD@\n\n"
        "[Desktop Entry]\nExec=@NEW@\nHidden=true\n"},
+      {"two [Desktop Entry] groups, Exec only in the first: GLib merges them",
+       "[Desktop Entry]\nName=@X@\nExec=@OLD@\nIcon=mine\n[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n",
+       "[Desktop Entry]\nName=@X@\nExec=@NEW@\nIcon=mine\n[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n"},
       {"TryExec, and no line end at the end", "[Desktop Entry]\nName=@X@\nTryExec=@OLD@\nExec=@OLD@",
        "[Desktop Entry]\nName=@X@\nTryExec=@NEW@\nExec=@NEW@\nIcon=ai.zenquill.mac\n"},
       {"no Exec at all", "[Desktop Entry]\r\nName=@X@\r\nHidden=true\r\n\r\n[Extra]\r\nA=b\r\n",
