@@ -49,8 +49,9 @@ QString validation(const QString& path) {
 
 struct Merged {
   const char* shape;
-  QByteArray before;  // "@OLD@" for an old program path, "@X@" for the private mark
-  QByteArray after;   // "@NEW@" for the installed program as an Exec argument
+  QByteArray before;   // "@OLD@" for an old program path, "@X@" for the private mark
+  QByteArray after;    // "@NEW@" for the installed program as an Exec argument
+  bool valid = false;  // whether the merged entry passes desktop-file-validate
 };
 
 QByteArray expand(QByteArray text, const QByteArray& program) {
@@ -226,7 +227,8 @@ TEST(ApplicationMenuEntries, AReinstallChangesOnlyTheProgramInThePersonsMenuEntr
        "[Desktop Entry]\nType=Application\nName=Zenquill\nComment=My @X@ helper\nExec=@NEW@\nTerminal=false\n"
        "Categories=Utility;TextTools;\nStartupNotify=false\nNoDisplay=true\nActions=KeyboardShortcuts;\n"
        "Icon=ai.zenquill.mac\n\n"
-       "[Desktop Action KeyboardShortcuts]\nName=Keyboard Shortcuts\nExec=@NEW@ --keyboard-shortcuts\n"},
+       "[Desktop Action KeyboardShortcuts]\nName=Keyboard Shortcuts\nExec=@NEW@ --keyboard-shortcuts\n",
+       true},
       {"own icon, TryExec, a wrapper in the action, CRLF",
        "[Desktop "
        "Entry]\r\nName=@X@\r\nIcon=my-icon\r\nTryExec=@OLD@\r\nExec=@OLD@\r\nActions=KeyboardShortcuts;\r\n\r\n"
@@ -243,6 +245,7 @@ TEST(ApplicationMenuEntries, AReinstallChangesOnlyTheProgramInThePersonsMenuEntr
     writeBytes(menuEntry(), expand(row.before, program));
     EXPECT_EQ(fixture.runApplication(), 0);
     EXPECT_EQ(readBytes(menuEntry()), expand(row.after, program));
+    if (row.valid) EXPECT_EQ(validation(menuEntry()), QString());
     expectNoContentsLogged(fixture.log);
   }
   // One it cannot merge stays as it is, and the installer says so.
