@@ -63,7 +63,7 @@ AutostartEntry::Content AutostartEntry::updated(const QString& entryPath, const 
                   {QString::fromLatin1(DesktopEntryMerge::kMainGroup)},
                   {{"Exec", exec->toUtf8()}, {"Icon", QByteArray(platform::BuildInfo::kBundleIdentifier)}}});
   if (merged.missing) return forExecutable(executablePath);
-  return {merged.text, {}, merged.leftAlone, merged.notes};
+  return {merged.text, {}, merged.leftAlone, merged.notes, true};
 }
 
 std::optional<QString> AutostartEntry::write(const QString& path, const QByteArray& text) {

@@ -14,8 +14,9 @@ class AutostartEntry {
   struct Content {
     QByteArray text;
     QString error;
-    QString leftAlone;  // why the person's entry stays as it is (nothing to write then)
-    QStringList notes;  // about the person's entry that was merged
+    QString leftAlone;    // why the person's entry stays as it is (nothing to write then)
+    QStringList notes;    // about the person's entry that was merged
+    bool merged = false;  // the person's entry was there and is kept
   };
   static Content forExecutable(const QString& executablePath);
   // The entry at `entryPath` brought up to date for a program path: when the person's entry is

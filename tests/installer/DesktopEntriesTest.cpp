@@ -107,6 +107,9 @@ TEST(AutostartEntries, APersonsEntryKeepsEveryByteItsSwitchesAndItsWrapperAndNam
     EXPECT_EQ(fixture.runApplication(), 0);
 
     EXPECT_EQ(readBytes(platform::Paths::autostartEntry()), expand(row.after, program));
+    EXPECT_TRUE(fixture.log.recorded().contains("configureLaunchAgent() kept the autostart entry at " +
+                                                platform::Paths::autostartEntry() +
+                                                ", only its program brought up to date"));
     EXPECT_TRUE(fixture.progress.contains("Adding to Login Items - completed"))
         << fixture.progress.join("\n").toStdString();
     expectNoContentsLogged(fixture.log);
