@@ -412,13 +412,13 @@ std::optional<InstallerError> InstallerWorkflow::configureLaunchAgent() {
     out_.printAndRecord(QStringLiteral("configureLaunchAgent() the autostart entry at ") + entry +
                         QStringLiteral(": ") + note);
   }
+  if (auto error = AutostartEntry::write(entry, content.text)) {
+    return InstallerError(Code::launchAgentRegistrationFailed, *error);
+  }
   out_.record((content.merged ? QStringLiteral("configureLaunchAgent() kept the autostart entry at %1, only its "
                                                "program brought up to date")
                               : QStringLiteral("configureLaunchAgent() new autostart entry at %1"))
                   .arg(entry));
-  if (auto error = AutostartEntry::write(entry, content.text)) {
-    return InstallerError(Code::launchAgentRegistrationFailed, *error);
-  }
   out_.record(QStringLiteral("configureLaunchAgent() wrote plist (bootstrap deferred until after first launch)"));
   return std::nullopt;
 }
