@@ -40,7 +40,11 @@ constexpr char kUsage[] =
     "Start at login:\n"
     "  the autostart entry $XDG_CONFIG_HOME/autostart/ai.zenquill.mac.desktop (usually in\n"
     "  ~/.config). An entry that is already there is kept as it is, also when start at login was\n"
-    "  switched off in it; only the program path in it is updated.\n"
+    "  switched off in it; only the program path in it is updated (and an icon named when it has\n"
+    "  none). An entry it cannot read is left untouched, and it says so.\n"
+    "Application menu:\n"
+    "  the entry $XDG_DATA_HOME/applications/ai.zenquill.mac.desktop and its icon in\n"
+    "  $XDG_DATA_HOME/icons/hicolor; an entry already there is kept the same way.\n"
     "Log: $XDG_STATE_HOME/Zenquill/ZenquillInstaller.log (usually in ~/.local/state).\n";
 // Where the system-wide copy goes. pkexec clears the environment, so a run with administrator
 // rights always uses the built-in prefix; the variable only moves a test's unprivileged run.

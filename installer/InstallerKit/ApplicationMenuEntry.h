@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zq::installer {
@@ -21,8 +22,16 @@ class ApplicationMenuEntry {
   static Content forExecutable(const QString& executablePath);
   // Where the entry goes: <data home>/applications/ai.zenquill.mac.desktop.
   static QString path();
-  // Writes the entry for the program at `path()`; answers why it failed.
-  static std::optional<QString> install(const QString& executablePath);
+
+  struct Outcome {
+    QString error;      // why nothing could be written
+    QString leftAlone;  // why the person's entry stays as it is
+    QStringList notes;  // about the person's entry that was merged
+  };
+  // Writes the entry for the program at `path()`. An entry already there is merged: only the
+  // program in Exec (of the entry and of its action) and TryExec change, and Icon is added when it
+  // has none, so a person's NoDisplay, Comment or own keys stay.
+  static Outcome install(const QString& executablePath);
 };
 
 }  // namespace zq::installer

@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include "installer/InstallerKit/DesktopEntryMerge.h"
+#include "platform/foundation/BuildInfo.h"
+
 namespace zq::installer {
 namespace {
 
@@ -13,31 +16,6 @@ namespace {
 const QString kReserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
 // Inside quotes these take a backslash.
 const QString kEscapedInQuotes = QStringLiteral("\"`$\\");
-const QString kMainGroup = QStringLiteral("[Desktop Entry]");
-
-// Length of the first argument of an Exec value as written in the file: up to the closing quote
-// when it is quoted, else up to the first space.
-qsizetype firstArgumentLength(const QString& value) {
-  if (!value.startsWith(QLatin1Char('"'))) {
-    const qsizetype space = value.indexOf(QLatin1Char(' '));
-    return space < 0 ? value.size() : space;
-  }
-  for (qsizetype i = 1; i < value.size(); ++i) {
-    if (value[i] == QLatin1Char('\\')) {
-      ++i;
-    } else if (value[i] == QLatin1Char('"')) {
-      return i + 1;
-    }
-  }
-  return value.size();
-}
-
-// "Key=value" (spaces allowed around "="): the key, or nothing for comments, blanks and groups.
-QString keyOf(const QString& line) {
-  if (line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char('['))) return {};
-  const qsizetype equals = line.indexOf(QLatin1Char('='));
-  return equals < 0 ? QString() : line.left(equals).trimmed();
-}
 
 }  // namespace
 
@@ -71,34 +49,21 @@ AutostartEntry::Content AutostartEntry::forExecutable(const QString& executableP
                            "Type=Application\n"
                            "Name=Zenquill\n"
                            "Exec=%1\n"
+                           "Icon=%2\n"
                            "Terminal=false\n")
-                           .arg(*exec);
+                           .arg(*exec, QString::fromUtf8(platform::BuildInfo::kBundleIdentifier));
   return {text.toUtf8(), {}};
 }
 
 AutostartEntry::Content AutostartEntry::updated(const QString& entryPath, const QString& executablePath) {
   const auto exec = execArgument(executablePath);
-  QFile file(entryPath);
-  if (!exec || !QFileInfo(entryPath).isFile() || QFileInfo(entryPath).size() > kMaxEntryBytes ||
-      !file.open(QIODevice::ReadOnly)) {
-    return forExecutable(executablePath);
-  }
-  QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-  const qsizetype group = lines.indexOf(kMainGroup);
-  if (group < 0) return forExecutable(executablePath);  // not an entry at all: a new one
-  bool hasExec = false;
-  for (qsizetype i = group + 1; i < lines.size() && !lines[i].startsWith(QLatin1Char('[')); ++i) {
-    const QString key = keyOf(lines[i]);
-    if (key != QLatin1String("Exec") && key != QLatin1String("TryExec")) continue;
-    const qsizetype equals = lines[i].indexOf(QLatin1Char('='));
-    const QString value = lines[i].mid(equals + 1).trimmed();
-    // TryExec names only the program; Exec keeps the arguments the person gave it.
-    const QString rest = key == QLatin1String("Exec") ? value.mid(firstArgumentLength(value)) : QString();
-    lines[i] = key + QLatin1Char('=') + *exec + rest;
-    hasExec = hasExec || key == QLatin1String("Exec");
-  }
-  if (!hasExec) lines.insert(group + 1, QStringLiteral("Exec=") + *exec);
-  return {lines.join(QLatin1Char('\n')).toUtf8(), {}};
+  if (!exec) return forExecutable(executablePath);  // the reason it cannot be written
+  const DesktopEntryMerge::Result merged = DesktopEntryMerge::mergeFile(
+      entryPath, {executablePath,
+                  {QString::fromLatin1(DesktopEntryMerge::kMainGroup)},
+                  {{"Exec", exec->toUtf8()}, {"Icon", QByteArray(platform::BuildInfo::kBundleIdentifier)}}});
+  if (merged.missing) return forExecutable(executablePath);
+  return {merged.text, {}, merged.leftAlone, merged.notes, true};
 }
 
 std::optional<QString> AutostartEntry::write(const QString& path, const QByteArray& text) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace zq::installer {
@@ -13,14 +14,17 @@ class AutostartEntry {
   struct Content {
     QByteArray text;
     QString error;
+    QString leftAlone;    // why the person's entry stays as it is (nothing to write then)
+    QStringList notes;    // about the person's entry that was merged
+    bool merged = false;  // the person's entry was there and is kept
   };
   static Content forExecutable(const QString& executablePath);
   // The entry at `entryPath` brought up to date for a program path: when the person's entry is
-  // there, everything in it is kept (start at login switched off, their own keys, comments, other
-  // groups) and only the program in Exec (and TryExec) changes; otherwise a new entry.
+  // there, every byte of it is kept (start at login switched off, their own keys, comments, other
+  // groups, a wrapper around the program) and only the program in Exec (and TryExec) changes, and
+  // Icon is added when it has none; an entry that cannot be merged is left alone; otherwise a new
+  // entry.
   static Content updated(const QString& entryPath, const QString& executablePath);
-  // Largest existing entry that is read and kept; a desktop entry is a few hundred bytes.
-  static constexpr qint64 kMaxEntryBytes = 256 * 1024;
   // One argument of an Exec line, quoted and escaped by the desktop-entry rules; nothing for an
   // argument with control characters, which an Exec line cannot carry.
   static std::optional<QString> execArgument(const QString& argument);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <coroutine>
 
+#include "installer/InstallerKit/ApplicationIcon.h"
 #include "installer/InstallerKit/ApplicationMenuEntry.h"
 #include "installer/InstallerKit/AutostartEntry.h"
 #include "installer/InstallerKit/BundleInstall.h"
@@ -398,12 +399,26 @@ std::optional<InstallerError> InstallerWorkflow::configureLaunchAgent() {
   if (!manifest.manifest || !program.isFile() || !program.isExecutable()) {
     return InstallerError(Code::executableNotFound);
   }
-  const AutostartEntry::Content content =
-      AutostartEntry::updated(platform::Paths::autostartEntry(), program.filePath());
+  const QString entry = platform::Paths::autostartEntry();
+  const AutostartEntry::Content content = AutostartEntry::updated(entry, program.filePath());
   if (!content.error.isEmpty()) return InstallerError(Code::launchAgentRegistrationFailed, content.error);
-  if (auto error = AutostartEntry::write(platform::Paths::autostartEntry(), content.text)) {
+  if (!content.leftAlone.isEmpty()) {
+    // The person's entry, with their start-at-login choice, is worth more than our program path.
+    out_.printAndRecord(QStringLiteral("configureLaunchAgent() left the autostart entry at ") + entry +
+                        QStringLiteral(" as it is: ") + content.leftAlone);
+    return std::nullopt;
+  }
+  for (const QString& note : content.notes) {
+    out_.printAndRecord(QStringLiteral("configureLaunchAgent() the autostart entry at ") + entry +
+                        QStringLiteral(": ") + note);
+  }
+  if (auto error = AutostartEntry::write(entry, content.text)) {
     return InstallerError(Code::launchAgentRegistrationFailed, *error);
   }
+  out_.record((content.merged ? QStringLiteral("configureLaunchAgent() kept the autostart entry at %1, only its "
+                                               "program brought up to date")
+                              : QStringLiteral("configureLaunchAgent() new autostart entry at %1"))
+                  .arg(entry));
   out_.record(QStringLiteral("configureLaunchAgent() wrote plist (bootstrap deferred until after first launch)"));
   return std::nullopt;
 }
@@ -426,9 +441,25 @@ void InstallerWorkflow::addApplicationMenuEntry() {
   // Without it Zenquill still runs and starts at login; it is only missing from the menu.
   const auto manifest = BundleManifest::read(destination_);
   if (!manifest.manifest) return;
-  if (auto error = ApplicationMenuEntry::install(manifest.manifest->executablePath(destination_))) {
-    out_.record(QStringLiteral("addApplicationMenuEntry() failed (non-fatal): ") + *error);
+  if (auto error = ApplicationIcon::install(destination_)) {
+    out_.record(QStringLiteral("addApplicationMenuEntry() could not install the icon (non-fatal): ") + *error);
+  } else {
+    out_.record(QStringLiteral("addApplicationMenuEntry() icon in place at ") + ApplicationIcon::path());
+  }
+  const ApplicationMenuEntry::Outcome outcome =
+      ApplicationMenuEntry::install(manifest.manifest->executablePath(destination_));
+  if (!outcome.error.isEmpty()) {
+    out_.record(QStringLiteral("addApplicationMenuEntry() failed (non-fatal): ") + outcome.error);
     return;
+  }
+  if (!outcome.leftAlone.isEmpty()) {
+    out_.printAndRecord(QStringLiteral("addApplicationMenuEntry() left the application menu entry at ") +
+                        ApplicationMenuEntry::path() + QStringLiteral(" as it is: ") + outcome.leftAlone);
+    return;
+  }
+  for (const QString& note : outcome.notes) {
+    out_.printAndRecord(QStringLiteral("addApplicationMenuEntry() the application menu entry at ") +
+                        ApplicationMenuEntry::path() + QStringLiteral(": ") + note);
   }
   out_.record(QStringLiteral("addApplicationMenuEntry() wrote ") + ApplicationMenuEntry::path());
 }

@@ -25,12 +25,15 @@ TEST(ApplicationMenuEntry, IsValidAndCarriesTheKeyboardShortcutsAction) {
   };
   for (const auto& [program, exec] : cases) {
     SCOPED_TRACE(program.toStdString());
-    ASSERT_EQ(ApplicationMenuEntry::install(program), std::nullopt);
+    const ApplicationMenuEntry::Outcome outcome = ApplicationMenuEntry::install(program);
+    ASSERT_EQ(outcome.error, QString());
+    ASSERT_EQ(outcome.leftAlone, QString());
     QFile file(ApplicationMenuEntry::path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("\nExec=" + exec + "\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nActions=KeyboardShortcuts;\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nIcon=ai.zenquill.mac\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n[Desktop Action KeyboardShortcuts]\nName=Keyboard Shortcuts\nExec=" + exec +
                               " --keyboard-shortcuts\n"))
         << text.toStdString();
@@ -45,7 +48,7 @@ TEST(ApplicationMenuEntry, IsValidAndCarriesTheKeyboardShortcutsAction) {
   EXPECT_TRUE(ApplicationMenuEntry::path().startsWith(home.path()));
   EXPECT_TRUE(ApplicationMenuEntry::path().endsWith("/applications/ai.zenquill.mac.desktop"));
   // A program path an Exec line cannot carry is refused, and nothing is written for it.
-  EXPECT_NE(ApplicationMenuEntry::install("/x/a\nb"), std::nullopt);
+  EXPECT_NE(ApplicationMenuEntry::install("/x/a\nb").error, QString());
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ void makeBundle(const QString& path, const QString& version) {
   data.close();
   data.setPermissions(QFile::ReadOwner | QFile::ReadGroup);
   QFile::link(QStringLiteral("data.txt"), path + QStringLiteral("/share/current"));
+  QDir().mkpath(path + QStringLiteral("/share/icons/hicolor/scalable/apps"));
+  QFile icon(path + QStringLiteral("/share/icons/hicolor/scalable/apps/ai.zenquill.mac.svg"));
+  icon.open(QIODevice::WriteOnly);
+  icon.write(kBundleIcon);
 }
 
 QString readFile(const QString& path) {

@@ -18,7 +18,11 @@
 
 namespace zq::installer::testing {
 
-// Writes a bundle folder: manifest, an executable program, a read-only data file and a link.
+// The icon makeBundle puts in the bundle.
+inline constexpr char kBundleIcon[] =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><path d=\"M3 3h9l-9 9h9\"/></svg>\n";
+
+// Writes a bundle folder: manifest, an executable program, a read-only data file, a link and the icon.
 void makeBundle(const QString& path, const QString& version = QStringLiteral("1.0"));
 QString readFile(const QString& path);
 

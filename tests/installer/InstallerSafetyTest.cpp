@@ -273,6 +273,8 @@ TEST(InstallerSafety, AReinstallKeepsThePersonsAutostartChoicesAndUpdatesOnlyThe
   const QString program = fixture.systemDestination() + "/bin/zenquill";
   QString expected = QString::fromUtf8(edited);
   expected.replace("Exec=/old/place/bin/zenquill --flag\n", "Exec=" + program + " --flag\n");
+  // An entry without an icon gets ours, after its last key.
+  expected.replace("Name[de]=Zenquill\n", "Name[de]=Zenquill\nIcon=ai.zenquill.mac\n");
   EXPECT_EQ(readFile(platform::Paths::autostartEntry()), expected);
 }
 

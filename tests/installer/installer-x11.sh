@@ -73,6 +73,13 @@ STARTED+=("$PID1")
 grep -q "verifyZenquillLaunch() found 1 Zenquill process(es) running" "$LOG" || fail "run 1 not verified"
 grep -qFx "Exec=$PROGRAM" "$XDG_CONFIG_HOME/autostart/ai.zenquill.mac.desktop" || fail "autostart entry: $(cat "$XDG_CONFIG_HOME/autostart/ai.zenquill.mac.desktop")"
 cmp -s "$DIST/Zenquill.app/bin/zenquill" "$PROGRAM" || fail "installed program differs from the payload"
+# The distribution carries the icon; the person's icon theme gets it under the entries' Icon name.
+ICON=$XDG_DATA_HOME/icons/hicolor/scalable/apps/ai.zenquill.mac.svg
+cmp -s "$DIST/Zenquill.app/share/icons/hicolor/scalable/apps/ai.zenquill.mac.svg" "$ICON" || fail "no icon at $ICON"
+for entry in "$XDG_CONFIG_HOME/autostart/ai.zenquill.mac.desktop" "$XDG_DATA_HOME/applications/ai.zenquill.mac.desktop"; do
+  grep -qFx "Icon=ai.zenquill.mac" "$entry" || fail "no Icon in $entry"
+  desktop-file-validate "$entry" > "$T/validate.out" 2>&1 || fail "$entry is not valid: $(cat "$T/validate.out")"
+done
 
 run_installer 2
 grep -q "terminateRunningZenquillInstances() requesting terminate PID $PID1$" "$LOG" || fail "run 2 did not stop $PID1"
