@@ -23,6 +23,7 @@ constexpr auto kLogPrefix = "[ZQ-Mac][LocalRewriteStore] ";
 // Listings read newest first and the example selection filters by host; with these indexes they
 // read only the rows they return instead of sorting the whole history (on 100,000 rows a listing
 // of 200 drops from about 440 ms to under 1 ms). IF NOT EXISTS keeps older files working.
+// The first is rewriteschema::kListingIndex.
 constexpr auto kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS rewrites_appliedAt ON rewrites (appliedAt);\n"
     "CREATE INDEX IF NOT EXISTS rewrites_hostAppId_appliedAt ON rewrites (hostAppId, appliedAt);";
@@ -163,7 +164,7 @@ void LocalRewriteStore::stopShared() {
   if (LocalRewriteStore* store = sharedStore.load()) store->stop();
 }
 
-std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
+std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase(QString* openError) {
   // Made owner-only before SQLite sees it: SQLite gives its journal and write-ahead log the
   // database's mode. Files an older build left open to others are tightened.
   platform::PrivateFiles::makeFile(dbPath_);
@@ -176,6 +177,7 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
     db->setBusyTimeout(static_cast<int>(busyTimeout_.count()));
   } catch (const SQLite::Exception& error) {
     log("Failed to open database: ", QString::fromUtf8(error.what()));
+    if (openError) *openError = QString::fromUtf8(error.what());
     return nullptr;
   }
   return db;
@@ -183,16 +185,27 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
 
 bool LocalRewriteStore::ensureOpen() {
   if (db_) return true;
-  std::unique_ptr<SQLite::Database> db = openDatabase();
+  RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
+  QString openError;
+  std::unique_ptr<SQLite::Database> db = openDatabase(&openError);
+  if (!db && !checked_ && QFileInfo(dbPath_).isFile()) {
+    // A file that cannot be opened at all is kept aside, so that the history goes on in a new one.
+    if (repair.setAside(QStringLiteral("it could not be opened: ") + openError)) db = openDatabase();
+  }
   if (!db) return false;
   if (!checked_) {
-    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
     const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
     if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
       db.reset();
-      // When no fresh file can be made, or the program is quitting, the damaged one stays in use, as
-      // it would have without the check; work queued before the quit still runs against it.
+      // When no copy can be kept aside or no fresh file made, or the program is quitting, the
+      // damaged one stays in use as it was; work queued before the quit still runs against it.
       repair.rebuild();
+      db = openDatabase();
+      if (!db) return false;
+    } else if (verdict == RewriteDatabaseRepair::Verdict::Unreadable) {
+      db.reset();
+      // Not a database at all: nothing in it reads, and every insert into it would fail.
+      repair.setAside(QStringLiteral("it is not a database"));
       db = openDatabase();
       if (!db) return false;
     }

@@ -22,4 +22,11 @@ inline constexpr const char* kColumns[] = {
     "id",         "appliedAt",     "hostAppId",     "userId", "originalText", "rewrittenText",
     "entryPoint", "captureSource", "writingTraits", "isLiked"};
 
+// Text columns a row is not worth keeping without; the others have defaults.
+inline constexpr const char* kRequiredTextColumns[] = {"appliedAt", "userId", "originalText", "rewrittenText"};
+
+// The index the store keeps on appliedAt for its listings. It holds every row's id, so where the
+// table's own pages are damaged it still tells which ids there were.
+inline constexpr const char* kListingIndex = "rewrites_appliedAt";
+
 }  // namespace zq::rewriteschema
