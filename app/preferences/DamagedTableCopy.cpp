@@ -23,6 +23,9 @@ constexpr int64_t kMinRowBytes = 5;
 // Rows at the end of a walk's in-order start that are read again by id to find where the walk
 // can be trusted: a stray id at its end must not move where the probing starts.
 constexpr int kMaxConfirmations = 64;
+// A walk resumed from a probed id stops after this many rows in a row that were copied already:
+// it has come into pages read before.
+constexpr int kMaxCopiedInARow = 64;
 
 void log(const QString& message) { logLine(QString::fromLatin1(kLogPrefix) + message); }
 
@@ -65,6 +68,8 @@ struct DamagedTableCopy::Statements {
         backward(from,
                  text(QStringLiteral("SELECT %1 FROM rewrites NOT INDEXED ORDER BY id DESC").arg(columns.join(", ")))),
         byId(from, text(QStringLiteral("SELECT %1 FROM rewrites NOT INDEXED WHERE id = ?").arg(columns.join(", ")))),
+        after(from, text(QStringLiteral("SELECT %1 FROM rewrites NOT INDEXED WHERE id > ? ORDER BY id")
+                             .arg(columns.join(", ")))),
         insertWithId(to, insertStatement(columns)),
         insertWithoutId(to, insertStatement(withoutId(columns))),
         copied(to, text(QStringLiteral("SELECT %1 FROM rewrites WHERE id = ?").arg(columns.join(", ")))),
@@ -88,6 +93,7 @@ struct DamagedTableCopy::Statements {
   SQLite::Statement forward;
   SQLite::Statement backward;
   SQLite::Statement byId;
+  SQLite::Statement after;
   std::vector<std::unique_ptr<SQLite::Statement>> columnById;
   SQLite::Statement insertWithId;
   SQLite::Statement insertWithoutId;
@@ -135,18 +141,19 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
   if (!forward.reachedEnd && !stopRequested()) {
     const Walk backward = walk(statements_->backward, false);
     if (!backward.reachedEnd && !stopRequested()) {
+      // The index, when it reads to its end, knows the highest id; otherwise the table's own
+      // highest and its sequence, which damage can put anywhere (the probe budget bounds that).
       const std::optional<int64_t> highest =
-          std::max({singleInteger(from_, "SELECT max(id) FROM rewrites NOT INDEXED"),
-                    singleInteger(from_, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"),
-                    indexedIds_.empty() ? std::nullopt : std::optional<int64_t>(*indexedIds_.rbegin())});
+          result_.listed && !indexedIds_.empty()
+              ? std::optional<int64_t>(*indexedIds_.rbegin())
+              : std::max(singleInteger(from_, "SELECT max(id) FROM rewrites NOT INDEXED"),
+                         singleInteger(from_, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"));
       probeBetween(lastConfirmed(forward.inOrder).value_or(0), lastConfirmed(backward.inOrder), highest);
-    }
-  }
-  // Ids the index lists that nothing reached yet.
-  if (!forward.reachedEnd || sawDisorder_) {
-    for (const int64_t id : indexedIds_) {
-      if (stopRequested()) break;
-      if (!copiedIds_.count(id)) probe(id);
+      // Ids the index lists that nothing reached yet (a stray id or a damaged row between them).
+      for (const int64_t id : indexedIds_) {
+        if (stopRequested()) break;
+        if (!copiedIds_.count(id) && probe(id)) walkOnFrom(id, std::nullopt);
+      }
     }
   }
   for (const Row& row : renumber_) {
@@ -278,23 +285,42 @@ void DamagedTableCopy::probeBetween(int64_t after, std::optional<int64_t> before
       return;
     }
     if (stopRequested()) return;
-    probe(id);
+    // A row that reads by id leads into pages no walk reached: walk on from it. Where the probing
+    // goes next does not depend on what that walk reads.
+    if (probe(id)) walkOnFrom(id, before);
   }
 }
 
-void DamagedTableCopy::probe(int64_t id) {
+void DamagedTableCopy::walkOnFrom(int64_t id, std::optional<int64_t> before) {
+  SQLite::Statement& after = statements_->after;
+  after.tryReset();
+  after.bind(1, id);
+  int copiedInARow = 0;
+  while (readsLeft_ > 0 && copiedInARow < kMaxCopiedInARow && after.tryExecuteStep() == SQLITE_ROW) {
+    --readsLeft_;
+    Row row = readRow(after);
+    const int64_t read = row[idColumn_].integer;
+    if (before && read >= *before) break;  // where the walk from the end has been
+    copiedInARow = copiedIds_.count(read) ? copiedInARow + 1 : 0;
+    keep(std::move(row));
+    if (stopRequested()) return;
+  }
+}
+
+bool DamagedTableCopy::probe(int64_t id) {
   Row row;
   switch (readById(id, &row)) {
     case Read::Row:
       keep(std::move(row));
-      break;
+      return true;
     case Read::None:
-      break;
+      return false;
     case Read::Damaged:
       lostRows_ = true;  // some of its columns, at least
       if (readTextsById(id, &row) && keep(std::move(row))) ++result_.withDefaults;
-      break;
+      return false;
   }
+  return false;
 }
 
 bool DamagedTableCopy::keep(Row row) {

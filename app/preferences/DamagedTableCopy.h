@@ -72,7 +72,9 @@ class DamagedTableCopy {
   // The highest id of a walk's in-order start that reads by id as the walk read it.
   std::optional<int64_t> lastConfirmed(const std::vector<int64_t>& ids);
   void probeBetween(int64_t after, std::optional<int64_t> before, std::optional<int64_t> highest);
-  void probe(int64_t id);
+  // Answers whether the whole row read.
+  bool probe(int64_t id);
+  void walkOnFrom(int64_t id, std::optional<int64_t> before);
   bool keep(Row row);
   bool insert(const Row& row, bool withId);
   std::optional<Row> copiedRow(int64_t id);

@@ -190,20 +190,8 @@ bool RewriteDatabaseRepair::rebuild() {
     return false;
   };
 
-  if (rebuildIndexesOnCopy(aside, fresh)) {
-    if (!putInPlace(fresh, dbPath_)) {
-      log(QStringLiteral("Could not rebuild damaged database: the new file could not take its place; the damaged "
-                         "file is kept aside as %1")
-              .arg(aside));
-      removeWithCompanions(fresh);
-      return false;
-    }
-    log(QStringLiteral("Rebuilt damaged indexes; kept the damaged file aside as %1").arg(aside));
-    return true;
-  }
-  removeWithCompanions(fresh);
-  if (stopRequested()) return giveUp({});
-
+  // Rows are copied even when only an index is damaged: the new file's indexes are made from its
+  // rows when it is opened, and nothing is rebuilt in the person's file.
   DamagedTableCopy::Result copy;
   try {
     platform::PrivateFiles::makeFile(fresh);
@@ -259,24 +247,6 @@ bool RewriteDatabaseRepair::rebuild() {
           .arg(details.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(details.join(QStringLiteral(", "))))
           .arg(lost));
   return true;
-}
-
-// Damage only to the indexes is mended by rebuilding them from the table, on a copy of the file.
-bool RewriteDatabaseRepair::rebuildIndexesOnCopy(const QString& aside, const QString& fresh) {
-  if (const auto error = copyWithLog(aside, fresh)) {
-    log(QStringLiteral("Could not copy damaged database to rebuild its indexes: ") + *error);
-    return false;
-  }
-  try {
-    SQLite::Database db(fresh.toStdString(), SQLite::OPEN_READWRITE);
-    const InterruptOnStop interrupt(db, stopRequested_);
-    QString problem;
-    if (db.tryExec("REINDEX") != SQLITE_OK || quickCheck(db, &problem) != Finding::Sound) return false;
-    // Closing the last connection moves the log into the file, so the file alone is the database.
-  } catch (const SQLite::Exception&) {
-    return false;
-  }
-  return !QFileInfo::exists(fresh + kWal);
 }
 
 bool RewriteDatabaseRepair::setAside(const QString& reason) {

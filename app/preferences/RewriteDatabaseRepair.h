@@ -13,9 +13,9 @@ namespace zq {
 // Checks the history database when it is opened and mends what it finds, losing no row that can
 // still be read. The person's file is never changed and never removed before a byte-for-byte copy
 // of it is kept beside it as "<file>.damaged-<UTC stamp>" (with its write-ahead log), for the
-// person or a recovery tool to look at. Then damaged indexes are rebuilt on a copy; when that is not
-// enough, every readable row is copied into a fresh file that takes the database's place. A file
-// that is not a database at all is moved aside whole so that a fresh one can start.
+// person or a recovery tool to look at. Then every readable row is copied into a fresh file that
+// takes the database's place (its indexes are made anew when it is opened). A file that is not a
+// database at all is moved aside whole so that a fresh one can start.
 //
 // Whatever order or values a damaged table hands its rows back in, the repair ends: the rows it
 // reads and the ids it probes are bounded by the file's size. A stop request (the program
@@ -35,8 +35,8 @@ class RewriteDatabaseRepair {
   // Runs SQLite's quick check on the open database, reading only. A connection that found damage
   // is kept from writing its log into the file when it closes.
   Verdict check(SQLite::Database& db);
-  // With the database closed: keeps a copy aside, then rebuilds its indexes on a copy or copies
-  // its readable rows into a fresh file, which takes its place. Answers false (the file left where
+  // With the database closed: keeps a copy aside, then copies its readable rows into a fresh file,
+  // which takes its place. Answers false (the file left where
   // and as it was) when no copy could be kept or no fresh file made.
   bool rebuild();
   // With the database closed: moves the file (and the files SQLite keeps beside it) aside, so a
@@ -47,8 +47,6 @@ class RewriteDatabaseRepair {
   static constexpr const char* kDamagedSuffix = ".damaged-";
 
  private:
-  bool rebuildIndexesOnCopy(const QString& aside, const QString& fresh);
-  bool copyRowsIntoFresh(const QString& aside, const QString& fresh);
   QString freeAsideName() const;
   bool stopRequested() const { return stopRequested_ && stopRequested_(); }
 

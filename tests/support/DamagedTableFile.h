@@ -130,6 +130,16 @@ class DamagedTableFile {
     bytes_[17] = static_cast<char>(value & 0xff);
   }
 
+  // Random bytes at random places in pages of the kind, as a failing disk leaves them.
+  void scatterBytes(char kind, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<int> candidates = pages(kind);
+    for (int i = 0; i < count && !candidates.empty(); ++i) {
+      const int page = candidates[random() % candidates.size()];
+      bytes_[page * pageSize() + static_cast<int>(random() % pageSize())] = static_cast<char>(random() % 256);
+    }
+  }
+
   // Overwrites a page with garbage, so reading it fails.
   void garble(int page, char fill = char(0xAB)) {
     bytes_.replace(page * pageSize(), pageSize(), QByteArray(pageSize(), fill));
