@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/SaveFileWriter.h"
+
 namespace zq::platform {
 namespace {
 
@@ -68,11 +70,10 @@ std::optional<QString> PrivateFiles::saveAtomically(const QString& path, const Q
   const QString folder = QFileInfo(path).absolutePath();
   if (!makeFolder(folder)) return QStringLiteral("could not create folder %1").arg(folder);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (auto error = SaveFileWriter::open(file)) return error;
   // The temporary file becomes the file, mode and all.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return file.errorString();
-  if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
-  return std::nullopt;
+  return SaveFileWriter::writeAndCommit(file, bytes);
 }
 
 std::optional<QString> PrivateFiles::copyNew(const QString& from, const QString& to) {
