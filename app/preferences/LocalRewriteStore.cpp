@@ -164,7 +164,7 @@ void LocalRewriteStore::stopShared() {
   if (LocalRewriteStore* store = sharedStore.load()) store->stop();
 }
 
-std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase(QString* openError) {
+std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase() {
   // Made owner-only before SQLite sees it: SQLite gives its journal and write-ahead log the
   // database's mode. Files an older build left open to others are tightened.
   platform::PrivateFiles::makeFile(dbPath_);
@@ -177,7 +177,6 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase(QString* openE
     db->setBusyTimeout(static_cast<int>(busyTimeout_.count()));
   } catch (const SQLite::Exception& error) {
     log("Failed to open database: ", QString::fromUtf8(error.what()));
-    if (openError) *openError = QString::fromUtf8(error.what());
     return nullptr;
   }
   return db;
@@ -185,15 +184,10 @@ std::unique_ptr<SQLite::Database> LocalRewriteStore::openDatabase(QString* openE
 
 bool LocalRewriteStore::ensureOpen() {
   if (db_) return true;
-  RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
-  QString openError;
-  std::unique_ptr<SQLite::Database> db = openDatabase(&openError);
-  if (!db && !checked_ && QFileInfo(dbPath_).isFile()) {
-    // A file that cannot be opened at all is kept aside, so that the history goes on in a new one.
-    if (repair.setAside(QStringLiteral("it could not be opened: ") + openError)) db = openDatabase();
-  }
+  std::unique_ptr<SQLite::Database> db = openDatabase();
   if (!db) return false;
   if (!checked_) {
+    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
     const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
     if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
       db.reset();

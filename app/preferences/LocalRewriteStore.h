@@ -79,7 +79,7 @@ class LocalRewriteStore {
  private:
   // Queue only. Opens, checks, creates and migrates the database unless it is already open.
   bool ensureOpen();
-  std::unique_ptr<SQLite::Database> openDatabase(QString* openError = nullptr);
+  std::unique_ptr<SQLite::Database> openDatabase();
   std::vector<ExampleCandidate> readCandidates(SQLite::Statement& statement);
   std::vector<ExampleCandidate> hostCandidates(const std::optional<QString>& hostAppId);
   std::vector<ExampleCandidate> recentCandidates(int count);
