@@ -127,9 +127,14 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
   columns_ = *columns;
   idColumn_ = static_cast<int>(columns_.indexOf(QStringLiteral("id")));
   likedColumn_ = static_cast<int>(columns_.indexOf(QStringLiteral("isLiked")));
-  for (const char* required : rewriteschema::kRequiredTextColumns) {
-    const auto at = columns_.indexOf(QLatin1String(required));
-    if (at >= 0) requiredColumns_.push_back(static_cast<int>(at));
+  appliedAtColumn_ = static_cast<int>(columns_.indexOf(QStringLiteral("appliedAt")));
+  for (const char* column : rewriteschema::kNotNullTextColumns) {
+    const auto at = columns_.indexOf(QLatin1String(column));
+    if (at >= 0) notNullTextColumns_.push_back(static_cast<int>(at));
+  }
+  for (const char* text : rewriteschema::kPersonsTextColumns) {
+    const auto at = columns_.indexOf(QLatin1String(text));
+    if (at >= 0) textColumns_.push_back(static_cast<int>(at));
   }
   statements_ = std::make_unique<Statements>(from_, to_, columns_);
 
@@ -156,6 +161,7 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
       }
     }
   }
+  settlePossibleStrays();
   for (const Row& row : renumber_) {
     if (stopRequested()) break;
     if (insert(row, false)) ++result_.renumbered;
@@ -198,9 +204,20 @@ DamagedTableCopy::Row DamagedTableCopy::readRow(SQLite::Statement& statement) co
   return row;
 }
 
-// A NOT NULL column with a default reads as its default when it does not read.
+// A NOT NULL column that reads as NULL or not at all gets a stand-in, so that the row can be kept:
+// not liked; the time the index lists for the row, else empty text (listed as undated); empty text.
 void DamagedTableCopy::normalize(Row& row) const {
-  if (likedColumn_ >= 0 && row[likedColumn_].type == SQLITE_NULL) row[likedColumn_] = Value{SQLITE_INTEGER, 0, 0, {}};
+  const auto missing = [&](int column) { return column >= 0 && row[column].type == SQLITE_NULL; };
+  if (missing(likedColumn_)) row[likedColumn_] = Value{SQLITE_INTEGER, 0, 0, {}};
+  if (missing(appliedAtColumn_)) {
+    const auto listed = indexedTimes_.find(row[idColumn_].integer);
+    row[appliedAtColumn_] = listed != indexedTimes_.end() && listed->second.type == SQLITE_TEXT
+                                ? listed->second
+                                : Value{SQLITE_TEXT, 0, 0, {}};
+  }
+  for (const int column : notNullTextColumns_) {
+    if (missing(column)) row[column] = Value{SQLITE_TEXT, 0, 0, {}};
+  }
 }
 
 DamagedTableCopy::Walk DamagedTableCopy::walk(SQLite::Statement& statement, bool ascending) {
@@ -219,6 +236,7 @@ DamagedTableCopy::Walk DamagedTableCopy::walk(SQLite::Statement& statement, bool
     }
     if (ordered) walk.inOrder.push_back(id);
     previous = id;
+    noteIfStray(row);
     keep(std::move(row));
     if (stopRequested()) return walk;
   }
@@ -244,9 +262,11 @@ DamagedTableCopy::Read DamagedTableCopy::readById(int64_t id, Row* row) {
   return Read::Row;
 }
 
-// A row whose record does not read as a whole may still give its texts one column at a time.
+// A row whose record does not read as a whole may still give its texts one column at a time; it
+// is kept when either of them reads.
 bool DamagedTableCopy::readTextsById(int64_t id, Row* row) {
   *row = Row(columns_.size());
+  bool textRead = false;
   for (int i = 0; i < columns_.size(); ++i) {
     if (i == idColumn_) {
       (*row)[i] = Value{SQLITE_INTEGER, id, 0, {}};
@@ -255,16 +275,15 @@ bool DamagedTableCopy::readTextsById(int64_t id, Row* row) {
     SQLite::Statement& column = *statements_->columnById[i];
     column.tryReset();
     column.bind(1, id);
-    if (column.tryExecuteStep() == SQLITE_ROW) {
-      (*row)[i] = readValue(column.getColumn(0));
-    } else if (std::find(requiredColumns_.begin(), requiredColumns_.end(), i) != requiredColumns_.end()) {
-      return false;
-    }
+    if (column.tryExecuteStep() != SQLITE_ROW) continue;
+    (*row)[i] = readValue(column.getColumn(0));
+    const bool text = std::find(textColumns_.begin(), textColumns_.end(), i) != textColumns_.end();
+    textRead = textRead || (text && (*row)[i].type != SQLITE_NULL);
   }
+  if (!textRead) return false;
   normalize(*row);
   return true;
 }
-
 std::optional<int64_t> DamagedTableCopy::lastConfirmed(const std::vector<int64_t>& ids) {
   int asked = 0;
   for (auto it = ids.rbegin(); it != ids.rend() && asked < kMaxConfirmations; ++it, ++asked) {
@@ -302,6 +321,7 @@ void DamagedTableCopy::walkOnFrom(int64_t id, std::optional<int64_t> before) {
     const int64_t read = row[idColumn_].integer;
     if (before && read >= *before) break;  // where the walk from the end has been
     copiedInARow = copiedIds_.count(read) ? copiedInARow + 1 : 0;
+    noteIfStray(row);
     keep(std::move(row));
     if (stopRequested()) return;
   }
@@ -396,14 +416,37 @@ std::optional<DamagedTableCopy::Row> DamagedTableCopy::copiedRow(int64_t id) {
 // not, and tells which ids to ask for and how many rows the file held.
 void DamagedTableCopy::listIndexedIds() {
   try {
-    SQLite::Statement ids(from_, std::string("SELECT id FROM rewrites INDEXED BY ") + rewriteschema::kListingIndex);
+    SQLite::Statement ids(from_,
+                          std::string("SELECT appliedAt, id FROM rewrites INDEXED BY ") + rewriteschema::kListingIndex);
     int rc = SQLITE_ROW;
     int64_t readsLeft = readsLeft_;
-    while (readsLeft-- > 0 && (rc = ids.tryExecuteStep()) == SQLITE_ROW)
-      indexedIds_.insert(ids.getColumn(0).getInt64());
+    while (readsLeft-- > 0 && (rc = ids.tryExecuteStep()) == SQLITE_ROW) {
+      const int64_t id = ids.getColumn(1).getInt64();
+      indexedIds_.insert(id);
+      indexedTimes_[id] = readValue(ids.getColumn(0));
+    }
     if (rc == SQLITE_DONE) result_.listed = static_cast<int64_t>(indexedIds_.size());
   } catch (const SQLite::Exception&) {
     // No such index (an older file) or it does not read: the walks and probes go without it.
+  }
+}
+
+// A walked row the index does not list under its id and time may be another row under a stray
+// id, which then holds the id of a row that reads by it.
+void DamagedTableCopy::noteIfStray(const Row& row) {
+  if (indexedTimes_.empty() || appliedAtColumn_ < 0) return;
+  const int64_t id = row[idColumn_].integer;
+  const auto listed = indexedTimes_.find(id);
+  if (listed == indexedTimes_.end() || listed->second != row[appliedAtColumn_]) possibleStrays_.push_back(id);
+}
+
+// The row that reads by a possible stray's id takes that id back; the stray is kept under a new one.
+void DamagedTableCopy::settlePossibleStrays() {
+  for (const int64_t id : possibleStrays_) {
+    if (stopRequested()) return;
+    Row byId;
+    if (readById(id, &byId) != Read::Row) continue;
+    if (const auto copied = copiedRow(id); copied && *copied != byId) keep(std::move(byId));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SQLite {
@@ -79,6 +80,8 @@ class DamagedTableCopy {
   bool insert(const Row& row, bool withId);
   std::optional<Row> copiedRow(int64_t id);
   void listIndexedIds();
+  void noteIfStray(const Row& row);
+  void settlePossibleStrays();
   void normalize(Row& row) const;
   bool stopRequested();
 
@@ -87,12 +90,16 @@ class DamagedTableCopy {
   std::function<bool()> stopRequested_;
   QStringList columns_;
   int idColumn_ = -1;
-  std::vector<int> requiredColumns_;  // texts a row is not kept without
+  std::vector<int> textColumns_;         // the person's texts: a row is kept when one of them reads
+  std::vector<int> notNullTextColumns_;  // text columns that may not be NULL
   int likedColumn_ = -1;
+  int appliedAtColumn_ = -1;
   int64_t readsLeft_ = 0;
   int64_t probesLeft_ = 0;
   std::set<int64_t> copiedIds_;
   std::set<int64_t> indexedIds_;
+  std::unordered_map<int64_t, Value> indexedTimes_;  // the time the index lists for each id
+  std::vector<int64_t> possibleStrays_;
   std::vector<Row> renumber_;  // rows whose id another row holds, copied last under new ids
   bool sawDisorder_ = false;   // a row came twice, out of order or under a taken id
   bool lostRows_ = false;      // a row could not be read or written

@@ -5,6 +5,7 @@
 // window can list anything.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,28 @@ void BM_RepairDamaged20MB(benchmark::State& state) {
   state.counters["file_MB"] = double(QFileInfo(damaged).size()) / (1024 * 1024);
   state.counters["rows"] = h.rows;
   state.counters["rows_kept"] = repaired.execAndGet("SELECT count(*) FROM rewrites").getInt();
+  // Rows of the damaged file whose original reads when asked for by id, and how many of them the
+  // repair kept under that id with that original.
+  int readable = 0;
+  int keptReadable = 0;
+  {
+    SQLite::Database from(damaged.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement byId(from, "SELECT originalText FROM rewrites WHERE id = ?");
+    SQLite::Statement kept(repaired, "SELECT originalText FROM rewrites WHERE id = ?");
+    for (int64_t id = 1; id <= h.rows; ++id) {
+      byId.tryReset();
+      byId.bind(1, id);
+      if (byId.tryExecuteStep() != SQLITE_ROW) continue;
+      ++readable;
+      kept.tryReset();
+      kept.bind(1, id);
+      if (kept.tryExecuteStep() == SQLITE_ROW && kept.getColumn(0).getString() == byId.getColumn(0).getString()) {
+        ++keptReadable;
+      }
+    }
+  }
+  state.counters["readable_by_id"] = readable;
+  state.counters["kept_of_those"] = keptReadable;
 }
 BENCHMARK(BM_RepairDamaged20MB)
     ->ArgName("damage")

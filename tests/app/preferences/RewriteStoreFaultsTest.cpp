@@ -467,6 +467,11 @@ TEST_F(RewriteStoreFaultsTest, ARepairKeepsEveryRowThatReadsAndTheDamagedFileAsI
          }
          return Damage{};
        }},
+      {"400 random bytes over the table's leaves",
+       [](DamagedTableFile& file, int) {
+         file.scatterBytes(DamagedTableFile::kTableLeafPage, 400, 5);
+         return Damage{};
+       }},
       {"a page size that is no page size",
        [](DamagedTableFile& file, int) {
          file.setPageSizeField(0x1234);
@@ -547,7 +552,10 @@ TEST_F(RewriteStoreFaultsTest, ARepairKeepsEveryRowThatReadsAndTheDamagedFileAsI
       add(QString("a"), "after the repair");
       const auto after = entries(kRows * 2);
       ASSERT_EQ(after.size(), listed.size() + 1) << capture.text().toStdString();
-      EXPECT_EQ(after.front().originalText, "after the repair");
+      // (Listed by its time among the kept rows, some of whose times a damaged byte may have changed.)
+      EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                              [](const LocalRewriteEntry& entry) { return entry.originalText == "after the repair"; }),
+                1);
       store.reset();
       EXPECT_EQ(quickCheck(), "ok");
     }();
