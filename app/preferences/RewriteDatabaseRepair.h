@@ -36,8 +36,8 @@ class RewriteDatabaseRepair {
   // is kept from writing its log into the file when it closes.
   Verdict check(SQLite::Database& db);
   // With the database closed: keeps a copy aside, then copies its readable rows into a fresh file,
-  // which takes its place. Answers false (the file left where
-  // and as it was) when no copy could be kept or no fresh file made.
+  // which takes its place. Answers false (the file left where and as it was) when no copy could be
+  // kept or no fresh file made.
   bool rebuild();
   // With the database closed: moves the file (and the files SQLite keeps beside it) aside, so a
   // fresh one starts in its place. Answers false when it could not be moved.
