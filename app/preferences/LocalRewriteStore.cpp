@@ -23,6 +23,7 @@ constexpr auto kLogPrefix = "[ZQ-Mac][LocalRewriteStore] ";
 // Listings read newest first and the example selection filters by host; with these indexes they
 // read only the rows they return instead of sorting the whole history (on 100,000 rows a listing
 // of 200 drops from about 440 ms to under 1 ms). IF NOT EXISTS keeps older files working.
+// The first is rewriteschema::kListingIndex.
 constexpr auto kCreateIndexes =
     "CREATE INDEX IF NOT EXISTS rewrites_appliedAt ON rewrites (appliedAt);\n"
     "CREATE INDEX IF NOT EXISTS rewrites_hostAppId_appliedAt ON rewrites (hostAppId, appliedAt);";
@@ -190,9 +191,15 @@ bool LocalRewriteStore::ensureOpen() {
     const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
     if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
       db.reset();
-      // When no fresh file can be made, or the program is quitting, the damaged one stays in use, as
-      // it would have without the check; work queued before the quit still runs against it.
+      // When no copy can be kept aside or no fresh file made, or the program is quitting, the
+      // damaged one stays in use as it was; work queued before the quit still runs against it.
       repair.rebuild();
+      db = openDatabase();
+      if (!db) return false;
+    } else if (verdict == RewriteDatabaseRepair::Verdict::Unreadable) {
+      db.reset();
+      // Not a database at all: nothing in it reads, and every insert into it would fail.
+      repair.setAside(QStringLiteral("it is not a database"));
       db = openDatabase();
       if (!db) return false;
     }

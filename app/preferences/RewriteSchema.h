@@ -22,4 +22,13 @@ inline constexpr const char* kColumns[] = {
     "id",         "appliedAt",     "hostAppId",     "userId", "originalText", "rewrittenText",
     "entryPoint", "captureSource", "writingTraits", "isLiked"};
 
+// The person's texts: a damaged row that gives either of them is worth keeping.
+inline constexpr const char* kPersonsTextColumns[] = {"originalText", "rewrittenText"};
+// Text columns declared NOT NULL.
+inline constexpr const char* kNotNullTextColumns[] = {"userId", "originalText", "rewrittenText"};
+
+// The index the store keeps on appliedAt for its listings. It holds every row's id, so where the
+// table's own pages are damaged it still tells which ids there were.
+inline constexpr const char* kListingIndex = "rewrites_appliedAt";
+
 }  // namespace zq::rewriteschema

@@ -5,6 +5,7 @@
 
 #include "app/preferences/BundleIDConfigurationFile.h"
 #include "platform/foundation/RegularFileReader.h"
+#include "platform/foundation/SaveFileWriter.h"
 
 namespace zq {
 
@@ -20,14 +21,8 @@ ConfigurationFileExchange::Outcome ConfigurationFileExchange::exportTo(const QSt
                                                                        const std::optional<QString>& text) {
   if (!text) return failure(QStringLiteral("There is no configuration to export."));
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return failure(file.errorString());
-  const QByteArray bytes = text->toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return failure(reason);
-  }
-  if (!file.commit()) return failure(file.errorString());
+  if (const auto error = platform::SaveFileWriter::open(file)) return failure(*error);
+  if (const auto error = platform::SaveFileWriter::writeAndCommit(file, text->toUtf8())) return failure(*error);
   return {};
 }
 

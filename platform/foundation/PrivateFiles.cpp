@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/SaveFileWriter.h"
+
 namespace zq::platform {
 namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr mode_t kGroupAndOther = 077;
+constexpr size_t kCopyBufferBytes = 1 << 20;
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -67,11 +70,46 @@ std::optional<QString> PrivateFiles::saveAtomically(const QString& path, const Q
   const QString folder = QFileInfo(path).absolutePath();
   if (!makeFolder(folder)) return QStringLiteral("could not create folder %1").arg(folder);
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+  if (auto error = SaveFileWriter::open(file)) return error;
   // The temporary file becomes the file, mode and all.
   if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return file.errorString();
-  if (file.write(bytes) != bytes.size() || !file.commit()) return file.errorString();
-  return std::nullopt;
+  return SaveFileWriter::writeAndCommit(file, bytes);
+}
+
+std::optional<QString> PrivateFiles::copyNew(const QString& from, const QString& to) {
+  const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+  if (out < 0) {
+    const int error = errno;
+    ::close(in);
+    return QString::fromLocal8Bit(std::strerror(error));
+  }
+  QByteArray buffer(static_cast<qsizetype>(kCopyBufferBytes), Qt::Uninitialized);
+  int error = 0;
+  for (;;) {
+    const ssize_t got = ::read(in, buffer.data(), kCopyBufferBytes);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      if (got < 0) error = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < got && !error;) {
+      const ssize_t wrote = ::write(out, buffer.constData() + done, static_cast<size_t>(got - done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0)
+        error = errno;
+      else
+        done += wrote;
+    }
+    if (error) break;
+  }
+  if (!error && ::fsync(out) != 0) error = errno;
+  if (::close(out) != 0 && !error) error = errno;
+  ::close(in);
+  if (!error) return std::nullopt;
+  ::unlink(native(to).constData());
+  return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace zq::platform

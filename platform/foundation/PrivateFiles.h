@@ -26,6 +26,9 @@ class PrivateFiles {
   // Writes the whole file through a temporary file that replaces it (a reader never sees half a
   // file), owner-only from the start, creating its folder with makeFolder. Answers why it failed.
   static std::optional<QString> saveAtomically(const QString& path, const QByteArray& bytes);
+  // Copies a file byte for byte into a new owner-only file (never over an existing one) and
+  // flushes it to disk. Answers why it failed, in the system's words; a partial copy is removed.
+  static std::optional<QString> copyNew(const QString& from, const QString& to);
 };
 
 }  // namespace zq::platform

@@ -28,6 +28,8 @@ class DamagedTableFile {
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes_) == bytes_.size();
   }
 
+  const QByteArray& bytes() const { return bytes_; }
+
   int pageSize() const {
     const int size = (byte(16) << 8) | byte(17);
     return size == 1 ? 65536 : size;
@@ -78,6 +80,66 @@ class DamagedTableFile {
     }
   }
 
+  // Row ids of the cells of a table leaf page, in cell order.
+  std::vector<int64_t> rowIds(int page) const {
+    std::vector<int64_t> ids;
+    for (int i = 0; i < cellCount(page); ++i) ids.push_back(varint(rowIdAt(page, i)).value);
+    return ids;
+  }
+
+  // Gives one cell of a leaf page another row id, written in the same number of bytes as the one
+  // it replaces (false when it does not fit), as a stray bit in a cell does.
+  bool setRowId(int page, int cell, int64_t id) {
+    const qsizetype at = rowIdAt(page, cell);
+    const int length = varint(at).length;
+    if (length > 8 || id < 0 || id >= (int64_t(1) << (7 * length))) return false;
+    for (int i = length - 1; i >= 0; --i, id >>= 7) {
+      bytes_[at + i] = static_cast<char>((id & 0x7f) | (i == length - 1 ? 0 : 0x80));
+    }
+    return true;
+  }
+
+  // Changes the serial type of one column in a leaf cell's record header (one byte before and
+  // after), so the header no longer matches the bytes that follow it.
+  bool setSerialType(int page, int cell, int column, int type) {
+    qsizetype at = rowIdAt(page, cell);
+    at += varint(at).length;  // the record header's size
+    at += varint(at).length;  // the first serial type
+    for (int i = 0; i < column; ++i) at += varint(at).length;
+    if (varint(at).length != 1 || type > 0x7f) return false;
+    bytes_[at] = static_cast<char>(type);
+    return true;
+  }
+
+  // Points every child of an interior table page (its cells and its right-most pointer) at one
+  // page, so the table hands that page's rows back once for each child.
+  void pointEveryChildAt(int interiorPage, int childPage) {
+    const int base = interiorPage * pageSize();
+    const auto put = [&](qsizetype at) {
+      const quint32 number = static_cast<quint32>(childPage + 1);  // 1-based in the file
+      for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>(number >> (8 * (3 - i)));
+    };
+    put(base + 8);
+    for (int i = 0; i < cellCount(interiorPage); ++i)
+      put(base + ((byte(base + 12 + 2 * i) << 8) | byte(base + 13 + 2 * i)));
+  }
+
+  // The two header bytes that give the page size.
+  void setPageSizeField(quint16 value) {
+    bytes_[16] = static_cast<char>(value >> 8);
+    bytes_[17] = static_cast<char>(value & 0xff);
+  }
+
+  // Random bytes at random places in pages of the kind, as a failing disk leaves them.
+  void scatterBytes(char kind, int count, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::vector<int> candidates = pages(kind);
+    for (int i = 0; i < count && !candidates.empty(); ++i) {
+      const int page = candidates[random() % candidates.size()];
+      bytes_[page * pageSize() + static_cast<int>(random() % pageSize())] = static_cast<char>(random() % 256);
+    }
+  }
+
   // Overwrites a page with garbage, so reading it fails.
   void garble(int page, char fill = char(0xAB)) {
     bytes_.replace(page * pageSize(), pageSize(), QByteArray(pageSize(), fill));
@@ -86,6 +148,25 @@ class DamagedTableFile {
  private:
   int byte(qsizetype at) const { return static_cast<unsigned char>(bytes_[at]); }
   int cellCount(int page) const { return (byte(page * pageSize() + 3) << 8) | byte(page * pageSize() + 4); }
+  struct Varint {
+    int64_t value = 0;
+    int length = 0;
+  };
+  Varint varint(qsizetype at) const {
+    Varint v;
+    while (v.length < 9 && at + v.length < bytes_.size()) {
+      const int b = byte(at + v.length++);
+      v.value = (v.value << 7) | (b & 0x7f);
+      if (!(b & 0x80)) break;
+    }
+    return v;
+  }
+  // Where the row id of a leaf cell starts: after the payload size.
+  qsizetype rowIdAt(int page, int cell) const {
+    const int base = page * pageSize();
+    const qsizetype at = base + ((byte(base + 8 + 2 * cell) << 8) | byte(base + 9 + 2 * cell));
+    return at + varint(at).length;
+  }
 
   QString path_;
   QByteArray bytes_;

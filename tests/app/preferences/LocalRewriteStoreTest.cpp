@@ -277,20 +277,15 @@ TEST_F(LocalRewriteStoreTest, DeleteRewritesForAHostOrTheUnknownHostGroup) {
   }
 }
 
-TEST_F(LocalRewriteStoreTest, UnusableDatabaseAnswersEmptyAndKeepsTheFile) {
+// A path where no database can be: every operation answers empty, and nothing is moved.
+TEST_F(LocalRewriteStoreTest, UnusableDatabaseAnswersEmpty) {
   const QString dir = home.path() + "/unusable";
   ASSERT_TRUE(QDir().mkpath(dir + "/is-a-directory.sqlite"));
-  QFile notADatabase(dir + "/not-a-database.sqlite");
-  const QByteArray garbage(4096, 'x');
-  ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
-  notADatabase.write(garbage);
-  notADatabase.close();
   QFile plainFile(dir + "/plain-file");
   ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
   plainFile.close();
 
-  const QString paths[] = {dir + "/is-a-directory.sqlite", dir + "/not-a-database.sqlite",
-                           dir + "/plain-file/rewrites.sqlite"};
+  const QString paths[] = {dir + "/is-a-directory.sqlite", dir + "/plain-file/rewrites.sqlite"};
   for (const QString& path : paths) {
     SCOPED_TRACE(path.toStdString());
     auto broken = makeStore(path);
@@ -321,8 +316,36 @@ TEST_F(LocalRewriteStoreTest, UnusableDatabaseAnswersEmptyAndKeepsTheFile) {
       EXPECT_NE(log.find(std::string("[ZQ-Mac][LocalRewriteStore] ") + line), std::string::npos) << line;
     }
   }
-  ASSERT_TRUE(notADatabase.open(QIODevice::ReadOnly));
-  EXPECT_EQ(notADatabase.readAll(), garbage);
+  EXPECT_TRUE(QFileInfo(dir + "/is-a-directory.sqlite").isDir());
+}
+
+// A file that is no database at all is kept aside as it was, and the history starts anew beside it.
+TEST_F(LocalRewriteStoreTest, AFileThatIsNoDatabaseIsKeptAsideAndANewHistoryStarts) {
+  const QString path = home.path() + "/garbage/rewrites.sqlite";
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  const QByteArray garbage(4096, 'x');
+  QFile notADatabase(path);
+  ASSERT_TRUE(notADatabase.open(QIODevice::WriteOnly));
+  notADatabase.write(garbage);
+  notADatabase.close();
+
+  CaptureStdout();
+  store = makeStore(path);
+  add(QString("a"), "after");
+  const auto listed = entries();
+  const std::string log = GetCapturedStdout();
+
+  ASSERT_EQ(listed.size(), 1u) << log;
+  EXPECT_EQ(listed[0].originalText, "after");
+  const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite.damaged-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1) << log;
+  QFile kept(QFileInfo(path).absolutePath() + "/" + aside[0]);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), garbage);
+  EXPECT_NE(log.find("[ZQ-Mac][LocalRewriteStore] Kept unreadable database aside as " + kept.fileName().toStdString() +
+                     " (it is not a database); starting a new one"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(LocalRewriteStoreTest, ThreadedQueueAnswersOnTheMainQueueInOrder) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +15,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PrivateFiles.h"
 #include "platform/testing/TestPlatform.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 namespace zq {
@@ -103,6 +107,47 @@ TEST(PrivateStorage, StartTightensWhatAnEarlierBuildLeftOpen) {
   }
   EXPECT_EQ(modeOf(elsewhere), 0644u) << "a link is not followed out of the folder";
   EXPECT_FALSE(QFileInfo::exists(Paths::stateDir())) << "a missing folder is not made";
+}
+
+// A write the system refuses tells why, in the system's words, wherever the person reads it: the
+// import's message, the saved file's log line, the history repair's copy kept aside.
+TEST(PrivateStorage, AWriteTheSystemRefusesTellsTheSystemsReason) {
+  testsupport::TempHome home;
+  platform::testing::TestPlatform tp;
+  const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+  const QByteArray before = "{}";
+  const QString path = home.path() + "/saved.json";
+  ASSERT_FALSE(platform::PrivateFiles::saveAtomically(path, before).has_value());
+  const QString source = home.path() + "/source";
+  ASSERT_FALSE(platform::PrivateFiles::saveAtomically(source, QByteArray(4096, 'x')).has_value());
+
+  platform::FilePreferences preferences(Paths::preferencesFile());
+  BundleIDConfigurationService configuration(tp.scheduler, tp.notifications, preferences, Paths::bundleIDConfigFile());
+  configuration.waitUntilIdle();
+  const QString imported = R"({"version": "0.1", "lastModified": "2020-01-01T00:00:00Z", "bundleIDs": {
+      "new.app": {"bundleId": "new.app", "appName": "New App", "dateDiscovered": "2020-01-01T00:00:00Z",
+          "lastUsed": "2020-06-01T00:00:00Z"}}})";
+
+  std::optional<QString> saveError;
+  std::optional<QString> copyError;
+  QString importError;
+  bool importedOk = true;
+  {
+    const testsupport::FileSizeLimit limit(64);
+    saveError = platform::PrivateFiles::saveAtomically(path, QByteArray(1024, 'y'));
+    copyError = platform::PrivateFiles::copyNew(source, home.path() + "/copy");
+    importedOk = configuration.importConfigurationJSON(imported, &importError);
+  }
+
+  EXPECT_EQ(saveError.value_or("no error"), reason);
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), before) << "the file is left as it was";
+  EXPECT_EQ(copyError.value_or("no error"), reason);
+  EXPECT_FALSE(QFileInfo::exists(home.path() + "/copy")) << "no half copy is left";
+  EXPECT_FALSE(importedOk);
+  EXPECT_TRUE(importError.contains(reason)) << importError.toStdString();
+  EXPECT_FALSE(importError.contains("Unknown error")) << importError.toStdString();
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -47,6 +49,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 int pageSize(const QByteArray& file) {
   const int size = (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
   return size == 1 ? 65536 : size;
+}
+
+// The row markers whose text lies on a page.
+std::set<int> markersOnPage(const QByteArray& file, int page) {
+  std::set<int> found;
+  const int size = pageSize(file);
+  const QByteArray bytes = file.mid(page * size, size);
+  static const QRegularExpression pattern(QStringLiteral("<row (\\d+)>"));
+  for (const auto& match : pattern.globalMatch(QString::fromLatin1(bytes))) found.insert(match.captured(1).toInt());
+  return found;
 }
 
 QStringList damagedFilesAside() {
@@ -215,18 +227,26 @@ TEST_F(RewriteStoreFaultsTest, ADamagedIndexIsRebuiltAndEveryRowListsAgain) {
   fillAndClose();
   const int page = damagePage(kIndexLeafPage, 0);
   ASSERT_GT(page, 0);
+  const QString path = platform::Paths::rewritesDatabase();
+  const QByteArray damaged = readFile(path);
 
   StdoutCapture capture;
-  store = makeStore(platform::Paths::rewritesDatabase());
+  store = makeStore(path);
   const auto listed = entries(kRows * 2);
   const QString log = capture.text();
 
   EXPECT_EQ(listed.size(), size_t(kRows));
   EXPECT_TRUE(log.contains("Database check failed: ")) << log.toStdString();
-  EXPECT_TRUE(log.contains("Rebuilt damaged database: copied all 2000 rows into a new file") ||
-              log.contains("Rebuilt damaged indexes"))
+  // Rebuilding the indexes is enough unless the damaged index cannot even be dropped; then every
+  // row is copied into a new file.
+  EXPECT_TRUE(log.contains("Rebuilt damaged indexes; kept the damaged file aside as ") ||
+              log.contains("Rebuilt damaged database: copied all 2000 rows into a new file; kept the damaged file "
+                           "aside as "))
       << log.toStdString();
-  EXPECT_TRUE(damagedFilesAside().isEmpty()) << "nothing of the table was lost, so nothing is kept aside";
+  // The indexes are rebuilt in the file only once it is kept aside as the person had it.
+  const QStringList aside = damagedFilesAside();
+  ASSERT_EQ(aside.size(), 1) << log.toStdString();
+  EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
   store.reset();
   EXPECT_EQ(quickCheck(), "ok");
 }
@@ -276,69 +296,270 @@ TEST_F(RewriteStoreFaultsTest, ADamagedTableIsKeptAsideAndItsReadableRowsCopied)
 }
 
 // Damage that hands rows back out of order, with ids that jump back and forth, next to a page that
-// cannot be read at all: the repair ends, keeps the file aside and copies what it can read.
+// cannot be read at all: the repair ends, keeps the file aside and copies every row off that page.
 TEST_F(RewriteStoreFaultsTest, ARepairEndsWhateverOrderTheDamagedRowsComeBackIn) {
   struct Case {
     const char* name;
-    std::function<void(DamagedTableFile&)> damage;
+    // Answers the rows whose text was on the page made unreadable.
+    std::function<std::set<int>(DamagedTableFile&)> damage;
   };
-  const auto garbleMiddleLeaf = [](DamagedTableFile& file) {
+  const auto garble = [](DamagedTableFile& file, int page) {
+    const std::set<int> lost = markersOnPage(file.bytes(), page);
+    file.garble(page);
+    return lost;
+  };
+  const auto garbleMiddleLeaf = [&](DamagedTableFile& file) {
     const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
-    file.garble(leaves[leaves.size() / 2]);
+    return garble(file, leaves[leaves.size() / 2]);
   };
   const std::vector<Case> cases = {
       {"leaf cells out of order",
        [&](DamagedTableFile& file) {
          file.shuffleCells(DamagedTableFile::kTableLeafPage, 7);
-         garbleMiddleLeaf(file);
+         return garbleMiddleLeaf(file);
        }},
       {"row ids 1, 0, 9857, 0, ...",
        [&](DamagedTableFile& file) {
          file.scrambleRowIds(11);
-         garbleMiddleLeaf(file);
+         return garbleMiddleLeaf(file);
        }},
       {"interior and leaf cells out of order, ids scrambled",
        [&](DamagedTableFile& file) {
          file.shuffleCells(DamagedTableFile::kTableInteriorPage, 3);
          file.shuffleCells(DamagedTableFile::kTableLeafPage, 5);
          file.scrambleRowIds(13);
-         garbleMiddleLeaf(file);
+         return garbleMiddleLeaf(file);
        }},
       {"last page unreadable, ids handed out far beyond the rows",
-       [&](DamagedTableFile& file) {
+       [&](DamagedTableFile& file) { return garble(file, file.pages(DamagedTableFile::kTableLeafPage).back()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = platform::Paths::rewritesDatabase();
+    // A case that fails an assertion still leaves the next one a clean start.
+    [&] {
+      fillAndClose();
+      {
+        auto db = openRaw();
+        db.exec("UPDATE sqlite_sequence SET seq = 4611686018427387904 WHERE name = 'rewrites'");
+      }
+      DamagedTableFile file(path);
+      const std::set<int> lost = c.damage(file);
+      ASSERT_TRUE(file.save());
+      ASSERT_FALSE(lost.empty());
+      const QByteArray damaged = readFile(path);
+
+      StdoutCapture capture;
+      store = makeStore(path);
+      const auto listed = entries(kRows * 2);
+      const QString log = capture.text();
+
+      // Every row off the unreadable page is kept, once.
+      std::set<QString> originals;
+      for (const auto& entry : listed) originals.insert(entry.originalText);
+      EXPECT_EQ(originals.size(), listed.size()) << "no row copied twice";
+      for (int row = 1; row <= kRows; ++row) {
+        if (!lost.count(row)) {
+          EXPECT_TRUE(originals.count(marker(row) + kPadding)) << "row " << row << " was lost";
+        }
+      }
+      EXPECT_EQ(listed.size(), size_t(kRows) - lost.size());
+      std::set<int64_t> ids;
+      for (const auto& entry : listed) ids.insert(entry.id);
+      EXPECT_EQ(ids.size(), listed.size()) << "no id twice";
+      const QStringList aside = damagedFilesAside();
+      ASSERT_EQ(aside.size(), 1) << log.toStdString();
+      EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
+      EXPECT_TRUE(log.contains("Kept damaged database aside as ")) << log.toStdString();
+      store.reset();
+      EXPECT_EQ(quickCheck(), "ok");
+    }();
+    store.reset();
+    // A clean start for the next case.
+    for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files)) {
+      QFile::remove(QFileInfo(path).absolutePath() + "/" + name);
+    }
+    store = makeStore(path);
+  }
+}
+
+// What a damaged file still gives when asked for each id in turn, as a recovery tool would: the
+// row's texts by id, or when the whole row does not read, its texts read one column at a time.
+struct ReadableRow {
+  QString original;
+  QString rewritten;
+  bool whole = true;  // every column read
+};
+std::map<int64_t, ReadableRow> rowsReadableById(const QString& path, int64_t highestId) {
+  // A copy, so the file under test is never touched by the reading.
+  const QString scratch = path + ".scratch";
+  QFile::remove(scratch);
+  EXPECT_TRUE(QFile::copy(path, scratch));
+  std::map<int64_t, ReadableRow> rows;
+  try {
+    SQLite::Database db(scratch.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement whole(db, "SELECT originalText, rewrittenText, isLiked FROM rewrites WHERE id = ?");
+    SQLite::Statement original(db, "SELECT originalText FROM rewrites WHERE id = ?");
+    SQLite::Statement rewritten(db, "SELECT rewrittenText FROM rewrites WHERE id = ?");
+    for (int64_t id = 1; id <= highestId; ++id) {
+      whole.tryReset();
+      whole.bind(1, id);
+      if (whole.tryExecuteStep() == SQLITE_ROW) {
+        rows[id] = {QString::fromStdString(whole.getColumn(0).getString()),
+                    QString::fromStdString(whole.getColumn(1).getString()), true};
+        continue;
+      }
+      original.tryReset();
+      rewritten.tryReset();
+      original.bind(1, id);
+      rewritten.bind(1, id);
+      if (original.tryExecuteStep() == SQLITE_ROW && rewritten.tryExecuteStep() == SQLITE_ROW) {
+        rows[id] = {QString::fromStdString(original.getColumn(0).getString()),
+                    QString::fromStdString(rewritten.getColumn(0).getString()), false};
+      }
+    }
+  } catch (const SQLite::Exception&) {
+    // Not a database at all: nothing reads.
+  }
+  QFile::remove(scratch);
+  return rows;
+}
+
+// Each way a history file is found damaged: the repair keeps every row that reads, by scanning
+// the table or by asking for its id, keeps the file aside exactly as it was, tells the true
+// counts, and the history takes new rewrites afterwards.
+TEST_F(RewriteStoreFaultsTest, ARepairKeepsEveryRowThatReadsAndTheDamagedFileAsItWas) {
+  struct Damage {
+    std::set<int> lostMarkers;  // rows on a page that does not read at all
+    bool unreadableFile = false;
+  };
+  struct Case {
+    const char* name;
+    std::function<Damage(DamagedTableFile&, int rootPage)> damage;
+  };
+  const auto strayIdBeforeUnreadablePage = [](int64_t strayId) {
+    return [strayId](DamagedTableFile& file, int) {
+      const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
+      const int stray = leaves[leaves.size() / 3];
+      const int unreadable = leaves[leaves.size() / 3 + 1];
+      const int cells = static_cast<int>(file.rowIds(stray).size());
+      EXPECT_TRUE(file.setRowId(stray, cells / 2, strayId));
+      Damage damage{markersOnPage(file.bytes(), unreadable)};
+      file.garble(unreadable);
+      return damage;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"every child of the table's root names one leaf",
+       [](DamagedTableFile& file, int rootPage) {
          const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
-         file.garble(leaves.back());
+         file.pointEveryChildAt(rootPage, leaves[leaves.size() / 2]);
+         return Damage{};
+       }},
+      {"a stray id far past the highest before an unreadable page", strayIdBeforeUnreadablePage(16000)},
+      {"a stray id of a later row before an unreadable page", strayIdBeforeUnreadablePage(kRows - 10)},
+      {"rows whose isLiked does not read",
+       [](DamagedTableFile& file, int) {
+         const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
+         for (const size_t leaf : {size_t(1), leaves.size() / 2, leaves.size() - 2}) {
+           // An eight-byte integer in the header, no bytes for it in the record.
+           EXPECT_TRUE(file.setSerialType(leaves[leaf], 1, 9, 6));
+         }
+         return Damage{};
+       }},
+      {"400 random bytes over the table's leaves",
+       [](DamagedTableFile& file, int) {
+         file.scatterBytes(DamagedTableFile::kTableLeafPage, 400, 5);
+         return Damage{};
+       }},
+      {"a page size that is no page size",
+       [](DamagedTableFile& file, int) {
+         file.setPageSizeField(0x1234);
+         return Damage{{}, true};
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fillAndClose();
     const QString path = platform::Paths::rewritesDatabase();
-    {
-      auto db = openRaw();
-      db.exec("UPDATE sqlite_sequence SET seq = 4611686018427387904 WHERE name = 'rewrites'");
-    }
-    DamagedTableFile file(path);
-    c.damage(file);
-    ASSERT_TRUE(file.save());
-    const QByteArray damaged = readFile(path);
+    // A case that fails an assertion still leaves the next one a clean start.
+    [&] {
+      fillAndClose();
+      const int rootPage =
+          static_cast<int>(
+              openRaw().execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'rewrites'").getInt()) -
+          1;
+      DamagedTableFile file(path);
+      const Damage damage = c.damage(file, rootPage);
+      ASSERT_TRUE(file.save());
+      const QByteArray damaged = readFile(path);
+      const auto readable = rowsReadableById(path, kRows + 100);
 
-    StdoutCapture capture;
-    store = makeStore(path);
-    const auto listed = entries(kRows * 2);
-    const QString log = capture.text();
+      StdoutCapture capture;
+      store = makeStore(path);
+      const auto listed = entries(kRows * 2);
+      const QStringList lines = capture.lines().filter("[ZQ-Mac][LocalRewriteStore] ");
+      const std::string log = lines.join('\n').toStdString();
 
-    EXPECT_LT(listed.size(), size_t(kRows));
-    std::set<int64_t> ids;
-    for (const auto& entry : listed) ids.insert(entry.id);
-    EXPECT_EQ(ids.size(), listed.size()) << "no row copied twice";
-    const QStringList aside = damagedFilesAside();
-    ASSERT_EQ(aside.size(), 1) << log.toStdString();
-    EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
-    EXPECT_TRUE(log.contains("Kept damaged database aside as ")) << log.toStdString();
+      // Every row that reads by id is there, under its id, with its texts; one whose other columns
+      // do not read is there as not liked.
+      std::map<int64_t, const LocalRewriteEntry*> byId;
+      std::set<QString> originals;
+      for (const auto& entry : listed) {
+        byId[entry.id] = &entry;
+        originals.insert(entry.originalText);
+      }
+      for (const auto& [id, row] : readable) {
+        ASSERT_TRUE(byId.count(id)) << "row " << id << " reads by id but was not kept\n" << log;
+        EXPECT_EQ(byId[id]->originalText, row.original) << id;
+        EXPECT_EQ(byId[id]->rewrittenText, row.rewritten) << id;
+        if (!row.whole) {
+          EXPECT_FALSE(byId[id]->isLiked) << id;
+        }
+      }
+      // Rows that read only by scanning the table are kept too: every row off the unreadable page.
+      if (!damage.lostMarkers.empty()) {
+        for (int row = 1; row <= kRows; ++row) {
+          if (damage.lostMarkers.count(row)) continue;
+          EXPECT_TRUE(originals.count(marker(row) + kPadding)) << "row " << row << " was readable\n" << log;
+        }
+        EXPECT_EQ(listed.size(), size_t(kRows) - damage.lostMarkers.size()) << log;
+      }
+      EXPECT_EQ(readable.empty(), listed.empty());
+
+      // The file as the person had it is kept aside, byte for byte.
+      const QStringList aside = damagedFilesAside();
+      ASSERT_EQ(aside.size(), 1) << log;
+      EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + "/" + aside[0]), damaged) << "kept as it was";
+
+      // The log's counts are what was kept and what was lost.
+      if (damage.unreadableFile) {
+        EXPECT_TRUE(lines.filter("Kept unreadable database aside as " + QFileInfo(path).absolutePath() + "/" + aside[0])
+                        .size() == 1)
+            << log;
+      } else {
+        const QString counts =
+            QStringLiteral("[ZQ-Mac][LocalRewriteStore] Kept damaged database aside as %1/%2; copied %3 readable rows")
+                .arg(QFileInfo(path).absolutePath(), aside[0])
+                .arg(listed.size());
+        const QStringList found = lines.filter(counts);
+        ASSERT_EQ(found.size(), 1) << log;
+        EXPECT_TRUE(found[0].endsWith(QStringLiteral(", %1 could not be read").arg(kRows - int(listed.size()))))
+            << found[0].toStdString();
+      }
+
+      // New rewrites are stored.
+      scheduler.advance(std::chrono::hours(1));
+      add(QString("a"), "after the repair");
+      const auto after = entries(kRows * 2);
+      ASSERT_EQ(after.size(), listed.size() + 1) << capture.text().toStdString();
+      // (Listed by its time among the kept rows, some of whose times a damaged byte may have changed.)
+      EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                              [](const LocalRewriteEntry& entry) { return entry.originalText == "after the repair"; }),
+                1);
+      store.reset();
+      EXPECT_EQ(quickCheck(), "ok");
+    }();
     store.reset();
-    EXPECT_EQ(quickCheck(), "ok");
-    // A clean start for the next case.
     for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files)) {
       QFile::remove(QFileInfo(path).absolutePath() + "/" + name);
     }

@@ -5,11 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "app/settings/BundleIDManagementWindow.h"
 #include "app/settings/ConfigurationFileExchange.h"
 #include "tests/app/settings/SettingsFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/OwnerPermissions.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/Screenshots.h"
@@ -160,6 +163,38 @@ TEST(ConfigurationExchange, AnImportThatCannotBeSavedIsReportedAndNotShown) {
     EXPECT_EQ(f.window->rows().size(), 2u);
     EXPECT_EQ(f.store->allConfigurations().size(), 2u) << "the store holds only what is on disk";
     EXPECT_FALSE(f.configBytes().contains("org.new.App"));
+  }
+  // A write the system refuses part-way (a full disk): the message gives the system's reason, and
+  // neither the configuration file nor an exported file is left cut short.
+  {
+    ExchangeFixture f;
+    const QString path = f.file("incoming.json");
+    f.write(path, incoming);
+    const QByteArray before = f.configBytes();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    {
+      const testsupport::FileSizeLimit limit(before.size() / 2);
+      f.importFrom(path);
+    }
+    ASSERT_NE(f.window->openMessage(), nullptr);
+    EXPECT_TRUE(f.window->openMessage()->informativeText().contains(reason))
+        << f.window->openMessage()->informativeText().toStdString();
+    EXPECT_EQ(f.configBytes(), before);
+    f.window->openMessage()->close();
+    QCoreApplication::processEvents();
+
+    const QString exported = f.file("exported.json");
+    f.write(exported, "earlier export");
+    {
+      const testsupport::FileSizeLimit limit(before.size() / 2);
+      f.exportTo(exported);
+    }
+    ASSERT_NE(f.window->openMessage(), nullptr);
+    EXPECT_TRUE(f.window->openMessage()->informativeText().contains(reason))
+        << f.window->openMessage()->informativeText().toStdString();
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "earlier export");
   }
 }
 

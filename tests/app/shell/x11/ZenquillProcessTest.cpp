@@ -240,8 +240,9 @@ TEST_F(ZenquillProcess, QuitWaitsForUnsentEventsAtMostThreeSeconds) {
 }
 
 // A history file whose table hands rows back out of order next to an unreadable page, opened
-// by the Activity window at launch: the repair ends, and SIGTERM ends the program (it used to
-// spin on the repair for good, and quitting waited on it).
+// by the Activity window at launch: the repair finishes, keeping every row off that page and the
+// damaged file aside as it was, and SIGTERM then ends the program (it used to spin on the repair
+// for good, and quitting waited on it).
 TEST_F(ZenquillProcess, ADamagedHistoryIsRepairedAndSigtermStillEndsTheProgram) {
   SilentBackend backend;
   if (!backend.listen()) GTEST_SKIP() << "port " << kDevBackendPort << " is in use";
@@ -256,6 +257,8 @@ TEST_F(ZenquillProcess, ADamagedHistoryIsRepairedAndSigtermStillEndsTheProgram) 
   {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec(zq::rewriteschema::kCreateTable);
+    // As the store leaves it: the listing index tells how many rows there were.
+    db.exec(std::string("CREATE INDEX ") + zq::rewriteschema::kListingIndex + " ON rewrites (appliedAt)");
     SQLite::Transaction transaction(db);
     SQLite::Statement insert(db,
                              "INSERT INTO rewrites (appliedAt, hostAppId, userId, originalText, rewrittenText) "
@@ -272,18 +275,37 @@ TEST_F(ZenquillProcess, ADamagedHistoryIsRepairedAndSigtermStillEndsTheProgram) 
   file.shuffleCells(zq::testsupport::DamagedTableFile::kTableLeafPage, 7);
   const auto leaves = file.pages(zq::testsupport::DamagedTableFile::kTableLeafPage);
   ASSERT_GT(leaves.size(), 2u);
-  file.garble(leaves[leaves.size() / 2]);
+  const int unreadable = leaves[leaves.size() / 2];
+  const int lost = static_cast<int>(file.rowIds(unreadable).size());
+  file.garble(unreadable);
   ASSERT_TRUE(file.save());
+  const QByteArray damaged = file.bytes();
 
   Zenquill app(home());
   ASSERT_TRUE(app.start());
-  ASSERT_TRUE(pollUntil([&] { return app.hasLineStarting("[ZQ-Mac][LocalRewriteStore] Database check failed: "); },
-                        kStartupLimitMs))
-      << app.output().toStdString();
+  const QString kept = QStringLiteral("[ZQ-Mac][LocalRewriteStore] Kept damaged database aside as %1%2")
+                           .arg(path, QLatin1String(".damaged-"));
+  ASSERT_TRUE(pollUntil([&] { return app.hasLineStarting(kept); }, kStartupLimitMs)) << app.output().toStdString();
+  const QStringList repaired = app.lines().filter(kept);
+  ASSERT_EQ(repaired.size(), 1);
+  EXPECT_TRUE(repaired[0].endsWith(
+      QStringLiteral("; copied %1 readable rows, %2 could not be read").arg(kDamagedHistoryRows - lost).arg(lost)))
+      << repaired[0].toStdString();
   ASSERT_EQ(::kill(static_cast<pid_t>(app.pid()), SIGTERM), 0);
   ASSERT_TRUE(app.waitForExit(kQuitLimitMs)) << "still running after SIGTERM";
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(app.exitCode(), 0);
+
+  // What the repair left: the rebuilt history with every row off the unreadable page, and the
+  // damaged file as it was.
+  SQLite::Database history(path.toStdString(), SQLite::OPEN_READONLY);
+  EXPECT_EQ(history.execAndGet("PRAGMA quick_check").getString(), "ok");
+  EXPECT_EQ(history.execAndGet("SELECT count(*) FROM rewrites").getInt(), kDamagedHistoryRows - lost);
+  const QStringList aside = QDir(folder).entryList({"rewrites.sqlite.damaged-*"}, QDir::Files);
+  ASSERT_EQ(aside.size(), 1);
+  QFile keptAside(folder + "/" + aside[0]);
+  ASSERT_TRUE(keptAside.open(QIODevice::ReadOnly));
+  EXPECT_EQ(keptAside.readAll(), damaged);
 }
 
 }  // namespace
