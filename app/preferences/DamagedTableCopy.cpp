@@ -1,4 +1,5 @@
 #include "app/preferences/DamagedTableCopy.h"
+#include "app/preferences/SqliteScalar.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -28,16 +29,6 @@ constexpr int kMaxConfirmations = 64;
 constexpr int kMaxCopiedInARow = 64;
 
 void log(const QString& message) { logLine(QString::fromLatin1(kLogPrefix) + message); }
-
-std::optional<int64_t> singleInteger(SQLite::Database& db, const char* query) {
-  try {
-    SQLite::Statement statement(db, query);
-    if (statement.tryExecuteStep() != SQLITE_ROW || statement.getColumn(0).isNull()) return std::nullopt;
-    return statement.getColumn(0).getInt64();
-  } catch (const SQLite::Exception&) {
-    return std::nullopt;
-  }
-}
 
 // The table's columns this build knows, in table order; no value when the schema cannot be read.
 std::optional<QStringList> knownColumns(SQLite::Database& db) {

@@ -1,4 +1,5 @@
 #include "app/preferences/RewriteDatabaseRepair.h"
+#include "app/preferences/SqliteScalar.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -64,16 +65,6 @@ Finding quickCheck(SQLite::Database& db, QString* problem) {
   } catch (const SQLite::Exception& error) {
     *problem = QString::fromUtf8(error.what());
     return findingFor(error.getErrorCode());
-  }
-}
-
-std::optional<qint64> singleInteger(SQLite::Database& db, const char* query) {
-  try {
-    SQLite::Statement statement(db, query);
-    if (statement.tryExecuteStep() != SQLITE_ROW || statement.getColumn(0).isNull()) return std::nullopt;
-    return statement.getColumn(0).getInt64();
-  } catch (const SQLite::Exception&) {
-    return std::nullopt;
   }
 }
 
