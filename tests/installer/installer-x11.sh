@@ -32,6 +32,13 @@ cat > "$XDG_CONFIG_HOME/Zenquill/preferences.json" <<J
 J
 DIST="$T/Zenquill Installer"
 cp -a "$B/distribution" "$DIST" || fail "no distribution folder in $B"
+# The bundle's program ships without its debug information, which stays in the build folder under
+# the name the program carries in its debug link.
+SECTIONS=$(readelf -S --wide "$DIST/Zenquill.app/bin/zenquill") || fail "the bundle's program is no ELF file"
+grep -qE '\.debug_|\.symtab' <<<"$SECTIONS" && fail "the bundle's program is not stripped"
+LINK=$(readelf --string-dump=.gnu_debuglink "$DIST/Zenquill.app/bin/zenquill" 2>/dev/null | awk '/\[ *0\]/ {print $3}')
+[ "$LINK" = zenquill.debug ] || fail "the bundle's program names no debug file (debug link: '$LINK')"
+readelf -S --wide "$B/distribution-debug/$LINK" | grep -q '\.debug_info' || fail "no debug information in $B/distribution-debug/$LINK"
 APP=$HOME/Applications/Zenquill.app
 PROGRAM=$APP/bin/zenquill
 LOG=$XDG_STATE_HOME/Zenquill/ZenquillInstaller.log

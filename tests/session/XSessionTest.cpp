@@ -24,6 +24,16 @@ TEST(XSession, HasASessionBusWithTheAccessibilityBus) {
   EXPECT_TRUE(bus.interface()->isServiceRegistered("org.a11y.Bus").value());
 }
 
+// Tests serve well-known names themselves (notifications, the tray watcher, a login manager): a
+// daemon the machine has installed must not be started in their place by a message sent to it.
+TEST(XSession, TheSessionBusStartsNothingButTheAccessibilityBus) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  ASSERT_TRUE(bus.isConnected());
+  QStringList activatable = bus.interface()->activatableServiceNames().value();
+  activatable.removeAll(QStringLiteral("org.freedesktop.DBus"));
+  EXPECT_EQ(activatable, QStringList{QStringLiteral("org.a11y.Bus")});
+}
+
 TEST(XSession, ShowsAWindow) {
   QWidget window;
   window.resize(200, 100);
