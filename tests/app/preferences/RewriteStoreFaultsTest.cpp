@@ -73,6 +73,17 @@ class RewriteStoreFaultsTest : public RewriteStoreFixture {
     return QString::fromStdString(db.execAndGet("PRAGMA quick_check").getString());
   }
 
+  // A clean start for the next case: the store closed, every history file and copy aside removed,
+  // a new store on an empty folder.
+  void startOver() {
+    store.reset();
+    const QString folder = QFileInfo(platform::Paths::rewritesDatabase()).absolutePath();
+    for (const QString& name : QDir(folder).entryList({"rewrites.sqlite*"}, QDir::Files)) {
+      QFile::remove(folder + "/" + name);
+    }
+    store = makeStore(platform::Paths::rewritesDatabase());
+  }
+
   // kRows rows written through a second connection in one transaction, then the store closed so
   // everything sits in the main file.
   void fillAndClose() {
@@ -374,12 +385,7 @@ TEST_F(RewriteStoreFaultsTest, ARepairEndsWhateverOrderTheDamagedRowsComeBackIn)
       store.reset();
       EXPECT_EQ(quickCheck(), "ok");
     }();
-    store.reset();
-    // A clean start for the next case.
-    for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files)) {
-      QFile::remove(QFileInfo(path).absolutePath() + "/" + name);
-    }
-    store = makeStore(path);
+    startOver();
   }
 }
 
@@ -559,11 +565,7 @@ TEST_F(RewriteStoreFaultsTest, ARepairKeepsEveryRowThatReadsAndTheDamagedFileAsI
       store.reset();
       EXPECT_EQ(quickCheck(), "ok");
     }();
-    store.reset();
-    for (const QString& name : QDir(QFileInfo(path).absolutePath()).entryList({"rewrites.sqlite*"}, QDir::Files)) {
-      QFile::remove(QFileInfo(path).absolutePath() + "/" + name);
-    }
-    store = makeStore(path);
+    startOver();
   }
 }
 
