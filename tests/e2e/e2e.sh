@@ -126,23 +126,15 @@ EDITOR=qt KEY=fast CLIPBOARD=no STRATEGY="" FAULT="" SELECTION=$SELECT MULTI=no 
 # How the text was taken (the history's captureSource), and what the person's clipboard held.
 SOURCE=primary PERSONS_CLIPBOARD="owner text"
 case "$CASE" in
-  apart_*)
-    MULTI=yes CLIPBOARD=yes APART=yes
+  apart_* | silent_*)
+    # The rich field: its selection reported a unit late (apart), or not at all (silent).
+    MULTI=yes CLIPBOARD=yes
+    [ "${CASE%%_*}" = apart ] && APART=yes || SILENT=yes
     EDITOR=${CASE##*_}
-    SCENARIO=${CASE#apart_}
+    SCENARIO=${CASE#*_}
     SCENARIO=${SCENARIO%_*}
     case "$SCENARIO" in
       review | fast | clicked | edited) KEY=$SCENARIO ;;
-      *) echo "unknown case $CASE"; exit 2 ;;
-    esac
-    ;;
-  silent_*)
-    MULTI=yes CLIPBOARD=yes SILENT=yes
-    EDITOR=${CASE##*_}
-    SCENARIO=${CASE#silent_}
-    SCENARIO=${SCENARIO%_*}
-    case "$SCENARIO" in
-      review | fast | clicked) KEY=$SCENARIO ;;
       *) echo "unknown case $CASE"; exit 2 ;;
     esac
     ;;
