@@ -706,6 +706,11 @@ TEST_F(RewriteControllerApplyTest, RefusalPicturesShowTheWholeMessage) {
       ASSERT_NE(label, nullptr);
       EXPECT_LE(label->heightForWidth(label->width()), label->maximumHeight()) << "the message is cut";
       EXPECT_TRUE(view->diffArea()->isVisible()) << "the rewrite is there to copy";
+      // The window takes the height of its new content a turn later, as it does on screen: the
+      // picture shows it then.
+      QApplication::processEvents();
+      runAll();
+      QApplication::processEvents();
       EXPECT_FALSE(zq::testsupport::Screenshots::save(window, QStringLiteral("review-refused-%1-%2").arg(reason, look))
                        .isEmpty());
     }
