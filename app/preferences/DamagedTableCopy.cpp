@@ -93,11 +93,12 @@ struct DamagedTableCopy::Statements {
 };
 
 DamagedTableCopy::DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes,
-                                   std::function<bool()> stopRequested)
-    : from_(from), to_(to), stopRequested_(std::move(stopRequested)) {
+                                   std::set<int64_t> pageIds, std::function<bool()> stopRequested)
+    : from_(from), to_(to), stopRequested_(std::move(stopRequested)), pageIds_(std::move(pageIds)) {
   const int64_t pageSize = std::max<int64_t>(1, singleInteger(from_, "PRAGMA page_size").value_or(1));
   const int64_t pages = std::max<int64_t>(1, fileBytes / pageSize);
-  readsLeft_ = pages * std::max<int64_t>(1, pageSize / kMinRowBytes);
+  rowCapacity_ = pages * std::max<int64_t>(1, pageSize / kMinRowBytes);
+  readsLeft_ = rowCapacity_;
   probesLeft_ = pages * kProbesPerPage;
 }
 
@@ -127,7 +128,13 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
     const auto at = columns_.indexOf(QLatin1String(text));
     if (at >= 0) textColumns_.push_back(static_cast<int>(at));
   }
-  statements_ = std::make_unique<Statements>(from_, to_, columns_);
+  try {
+    statements_ = std::make_unique<Statements>(from_, to_, columns_);
+  } catch (const SQLite::Exception& error) {
+    // The table's schema reads but its rows cannot be asked for: nothing to copy.
+    log(QStringLiteral("Could not read the damaged table: ") + QString::fromUtf8(error.what()));
+    return result_;
+  }
 
   listIndexedIds();
   const Walk forward = walk(statements_->forward, true);
@@ -144,11 +151,17 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
               ? std::optional<int64_t>(*indexedIds_.rbegin())
               : std::max(singleInteger(from_, "SELECT max(id) FROM rewrites NOT INDEXED"),
                          singleInteger(from_, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"));
-      probeBetween(lastConfirmed(forward.inOrder).value_or(0), lastConfirmed(backward.inOrder), highest);
-      // Ids the index lists that nothing reached yet (a stray id or a damaged row between them).
-      for (const int64_t id : indexedIds_) {
-        if (stopRequested()) break;
-        if (!copiedIds_.count(id) && probe(id)) walkOnFrom(id, std::nullopt);
+      const int64_t after = lastConfirmed(forward.inOrder).value_or(0);
+      // Where nothing names the highest id (the table's last pages, its counter and its index all
+      // damaged), the ids past the stop are asked for as far as the file's pages can hold rows.
+      probeBetween(after, lastConfirmed(backward.inOrder), highest ? *highest : after + rowCapacity_);
+      // Ids the index lists or the pages name that nothing reached yet (a stray id or a damaged row
+      // between them, a page no walk could reach).
+      for (const std::set<int64_t>* named : {&indexedIds_, &pageIds_}) {
+        for (const int64_t id : *named) {
+          if (stopRequested()) break;
+          if (!copiedIds_.count(id) && probe(id)) walkOnFrom(id, std::nullopt);
+        }
       }
     }
   }
@@ -188,6 +201,11 @@ DamagedTableCopy::Value DamagedTableCopy::readValue(const SQLite::Column& column
   return value;
 }
 
+bool DamagedTableCopy::isRow(const Row& row) const {
+  return std::any_of(textColumns_.begin(), textColumns_.end(),
+                     [&](int column) { return row[column].type == SQLITE_TEXT || row[column].type == SQLITE_BLOB; });
+}
+
 DamagedTableCopy::Row DamagedTableCopy::readRow(SQLite::Statement& statement) const {
   Row row;
   row.reserve(columns_.size());
@@ -220,6 +238,10 @@ DamagedTableCopy::Walk DamagedTableCopy::walk(SQLite::Statement& statement, bool
   while (readsLeft_ > 0 && (rc = statement.tryExecuteStep()) == SQLITE_ROW) {
     --readsLeft_;
     Row row = readRow(statement);
+    if (!isRow(row)) {
+      lostRows_ = true;  // free space or a broken record: it does not move the walk's order
+      continue;
+    }
     const int64_t id = row[idColumn_].integer;
     if (ordered && previous && (ascending ? id <= *previous : id >= *previous)) {
       ordered = false;
@@ -249,6 +271,7 @@ DamagedTableCopy::Read DamagedTableCopy::readById(int64_t id, Row* row) {
   if (rc == SQLITE_DONE) return Read::None;
   if (rc != SQLITE_ROW) return Read::Damaged;
   *row = readRow(byId);
+  if (!isRow(*row)) return Read::Damaged;  // its columns may still read one at a time
   normalize(*row);
   return Read::Row;
 }
@@ -269,7 +292,7 @@ bool DamagedTableCopy::readTextsById(int64_t id, Row* row) {
     if (column.tryExecuteStep() != SQLITE_ROW) continue;
     (*row)[i] = readValue(column.getColumn(0));
     const bool text = std::find(textColumns_.begin(), textColumns_.end(), i) != textColumns_.end();
-    textRead = textRead || (text && (*row)[i].type != SQLITE_NULL);
+    textRead = textRead || (text && ((*row)[i].type == SQLITE_TEXT || (*row)[i].type == SQLITE_BLOB));
   }
   if (!textRead) return false;
   normalize(*row);
@@ -290,7 +313,8 @@ void DamagedTableCopy::probeBetween(int64_t after, std::optional<int64_t> before
   for (int64_t id = after + 1; id <= last; ++id) {
     if (copiedIds_.count(id)) continue;
     if (probesLeft_-- <= 0) {
-      log(QStringLiteral("Stopped probing the damaged table: its ids reach further than its pages can account for"));
+      log(QStringLiteral(
+          "Stopped probing the damaged table: it was asked for as many ids as its pages can account for"));
       lostRows_ = true;
       return;
     }
@@ -309,6 +333,10 @@ void DamagedTableCopy::walkOnFrom(int64_t id, std::optional<int64_t> before) {
   while (readsLeft_ > 0 && copiedInARow < kMaxCopiedInARow && after.tryExecuteStep() == SQLITE_ROW) {
     --readsLeft_;
     Row row = readRow(after);
+    if (!isRow(row)) {
+      lostRows_ = true;
+      continue;
+    }
     const int64_t read = row[idColumn_].integer;
     if (before && read >= *before) break;  // where the walk from the end has been
     copiedInARow = copiedIds_.count(read) ? copiedInARow + 1 : 0;
@@ -335,8 +363,17 @@ bool DamagedTableCopy::probe(int64_t id) {
 }
 
 bool DamagedTableCopy::keep(Row row) {
+  if (!isRow(row)) {
+    lostRows_ = true;
+    return false;
+  }
   normalize(row);
   const int64_t id = row[idColumn_].integer;
+  // No row has an id below one: the person's texts under such an id are a row whose id is damaged.
+  if (row[idColumn_].type != SQLITE_INTEGER || id <= 0) {
+    sawDisorder_ = true;
+    return renumberLater(std::move(row));
+  }
   if (!copiedIds_.count(id)) {
     if (!insert(row, true)) return false;
     copiedIds_.insert(id);
@@ -354,10 +391,17 @@ bool DamagedTableCopy::keep(Row row) {
     remove.bind(1, id);
     remove.exec();
     if (!insert(row, true)) return false;
-    renumber_.push_back(*copied);
+    renumberLater(*copied);
   } else {
-    renumber_.push_back(std::move(row));
+    renumberLater(std::move(row));
   }
+  return true;
+}
+
+bool DamagedTableCopy::renumberLater(Row row) {
+  // A damaged page can hand the same row back to more than one walk.
+  if (std::find(renumber_.begin(), renumber_.end(), row) != renumber_.end()) return false;
+  renumber_.push_back(std::move(row));
   return true;
 }
 

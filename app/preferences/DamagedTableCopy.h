@@ -26,6 +26,10 @@ namespace zq {
 // that is not its own, or with a column that does not read; none of that moves where the reading
 // goes next, and the copy is called complete only when one walk read the whole table in order.
 //
+// Only rows are copied: a record with neither of the person's texts is what a damaged page makes of
+// free space or of another record, and counts as not read. One whose id is not above zero is a row
+// whose id is damaged, kept under a new id.
+//
 // Whatever the damage, the work is bounded by the file's size: no walk reads more rows than the
 // file's pages can hold, and no more ids are probed than its pages can account for.
 class DamagedTableCopy {
@@ -40,8 +44,9 @@ class DamagedTableCopy {
     bool stopped = false;   // a stop request ended the copy part-way
   };
 
-  // stopRequested is asked between rows.
-  DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes,
+  // pageIds: the ids the file's pages name (TablePageScan), asked for where the walks could not
+  // go. stopRequested is asked between rows.
+  DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes, std::set<int64_t> pageIds,
                    std::function<bool()> stopRequested);
   ~DamagedTableCopy();
   DamagedTableCopy(const DamagedTableCopy&) = delete;
@@ -67,6 +72,8 @@ class DamagedTableCopy {
 
   static Value readValue(const SQLite::Column& column);
   Row readRow(SQLite::Statement& statement) const;
+  // A record with at least one of the person's texts.
+  bool isRow(const Row& row) const;
   Walk walk(SQLite::Statement& statement, bool ascending);
   Read readById(int64_t id, Row* row);
   bool readTextsById(int64_t id, Row* row);
@@ -77,6 +84,8 @@ class DamagedTableCopy {
   bool probe(int64_t id);
   void walkOnFrom(int64_t id, std::optional<int64_t> before);
   bool keep(Row row);
+  // Keeps a row to be copied under a new id once every row that has its own is in.
+  bool renumberLater(Row row);
   bool insert(const Row& row, bool withId);
   std::optional<Row> copiedRow(int64_t id);
   void listIndexedIds();
@@ -94,10 +103,12 @@ class DamagedTableCopy {
   std::vector<int> notNullTextColumns_;  // text columns that may not be NULL
   int likedColumn_ = -1;
   int appliedAtColumn_ = -1;
+  int64_t rowCapacity_ = 0;  // the most rows the file's pages can hold
   int64_t readsLeft_ = 0;
   int64_t probesLeft_ = 0;
   std::set<int64_t> copiedIds_;
   std::set<int64_t> indexedIds_;
+  std::set<int64_t> pageIds_;
   std::unordered_map<int64_t, Value> indexedTimes_;  // the time the index lists for each id
   std::vector<int64_t> possibleStrays_;
   std::vector<Row> renumber_;  // rows whose id another row holds, copied last under new ids

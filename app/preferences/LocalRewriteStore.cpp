@@ -114,19 +114,19 @@ int boundLimit(int64_t limit) {
   return static_cast<int>(std::clamp<int64_t>(limit, 0, std::numeric_limits<int32_t>::max()));
 }
 
-// Adds the column unless PRAGMA table_info lists it already.
-bool migrateColumn(SQLite::Database& db, const ColumnMigration& migration) {
+// Adds the column unless PRAGMA table_info lists it already; answers SQLite's result code.
+int migrateColumn(SQLite::Database& db, const ColumnMigration& migration) {
   try {
     SQLite::Statement pragma(db, "PRAGMA table_info(rewrites)");
     while (pragma.tryExecuteStep() == SQLITE_ROW) {
-      if (pragma.getColumn(1).getString() == migration.column) return true;
+      if (pragma.getColumn(1).getString() == migration.column) return SQLITE_OK;
     }
   } catch (const SQLite::Exception&) {
     // The pragma did not prepare: try the ALTER, which reports its own failure.
   }
-  if (db.tryExec(migration.alter) == SQLITE_OK) return true;
-  log(migration.failure, errorText(db));
-  return false;
+  const int rc = db.tryExec(migration.alter);
+  if (rc != SQLITE_OK) log(migration.failure, errorText(db));
+  return rc;
 }
 
 std::atomic<LocalRewriteStore*> sharedStore{nullptr};
@@ -186,41 +186,62 @@ bool LocalRewriteStore::ensureOpen() {
   if (db_) return true;
   std::unique_ptr<SQLite::Database> db = openDatabase();
   if (!db) return false;
+  RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
   if (!checked_) {
-    RewriteDatabaseRepair repair(dbPath_, scheduler_.wallNow(), [this] { return stopping_.load(); });
-    const RewriteDatabaseRepair::Verdict verdict = repair.check(*db);
-    if (verdict == RewriteDatabaseRepair::Verdict::NeedsRebuild) {
-      db.reset();
-      // When no copy can be kept aside or no fresh file made, or the program is quitting, the
-      // damaged one stays in use as it was; work queued before the quit still runs against it.
-      repair.rebuild();
-      db = openDatabase();
-      if (!db) return false;
-    } else if (verdict == RewriteDatabaseRepair::Verdict::Unreadable) {
-      db.reset();
-      // Not a database at all: nothing in it reads, and every insert into it would fail.
-      repair.setAside(QStringLiteral("it is not a database"));
-      db = openDatabase();
-      if (!db) return false;
+    switch (repair.check(*db)) {
+      case RewriteDatabaseRepair::Verdict::Stopped:
+        return false;  // closed without writing anything into it
+      case RewriteDatabaseRepair::Verdict::NeedsRebuild:
+        db.reset();
+        // When no copy can be kept aside or no fresh file made, or the program is quitting, the
+        // damaged one stays in use as it was; work queued before the quit still runs against it.
+        repair.rebuild();
+        db = openDatabase();
+        if (!db) return false;
+        checked_ = true;
+        break;
+      case RewriteDatabaseRepair::Verdict::Sound:
+        checked_ = true;
+        break;
+      case RewriteDatabaseRepair::Verdict::Unchecked:
+        break;
     }
-    checked_ = verdict != RewriteDatabaseRepair::Verdict::Unchecked;
   }
+  int rc = prepareSchema(*db);
+  // A file that passed the check but cannot take the store's schema for a cause in its content is
+  // damaged all the same: mended once, so that the history stores again.
+  if (rc != SQLITE_OK && RewriteDatabaseRepair::causeInFile(rc) && !rebuiltAfterSetup_) {
+    rebuiltAfterSetup_ = true;
+    RewriteDatabaseRepair::keepLogOutOfFile(*db);
+    db.reset();
+    if (!repair.rebuild()) return false;
+    db = openDatabase();
+    if (!db) return false;
+    rc = prepareSchema(*db);
+  }
+  if (rc != SQLITE_OK) return false;
+  db_ = std::move(db);
+  return true;
+}
+
+int LocalRewriteStore::prepareSchema(SQLite::Database& db) {
   // With write-ahead logging readers never block an insert, nor an insert a reader.
   try {
-    const std::string mode = db->execAndGet("PRAGMA journal_mode=WAL").getString();
+    const std::string mode = db.execAndGet("PRAGMA journal_mode=WAL").getString();
     if (mode != "wal") log("Write-ahead logging unavailable; journal mode is ", QString::fromStdString(mode));
   } catch (const SQLite::Exception& error) {
     log("Write-ahead logging unavailable: ", QString::fromUtf8(error.what()));
   }
-  if (db->tryExec(rewriteschema::kCreateTable) != SQLITE_OK) {
-    log("Failed to create table: ", errorText(*db));
-    return false;
+  if (const int rc = db.tryExec(rewriteschema::kCreateTable); rc != SQLITE_OK) {
+    log("Failed to create table: ", errorText(db));
+    return rc;
   }
-  if (!migrateColumn(*db, kWritingTraitsMigration) || !migrateColumn(*db, kIsLikedMigration)) return false;
+  for (const ColumnMigration* migration : {&kWritingTraitsMigration, &kIsLikedMigration}) {
+    if (const int rc = migrateColumn(db, *migration); rc != SQLITE_OK) return rc;
+  }
   // The indexes only speed things up; a file that cannot take them still works without them.
-  if (db->tryExec(kCreateIndexes) != SQLITE_OK) log("Failed to create index: ", errorText(*db));
-  db_ = std::move(db);
-  return true;
+  if (db.tryExec(kCreateIndexes) != SQLITE_OK) log("Failed to create index: ", errorText(db));
+  return SQLITE_OK;
 }
 
 void LocalRewriteStore::logRewrite(std::optional<QString> hostAppId, QString userId, QString originalText,

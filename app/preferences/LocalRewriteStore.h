@@ -80,6 +80,8 @@ class LocalRewriteStore {
   // Queue only. Opens, checks, creates and migrates the database unless it is already open.
   bool ensureOpen();
   std::unique_ptr<SQLite::Database> openDatabase();
+  // Creates and migrates the table and its indexes; answers SQLite's result code of the failure.
+  int prepareSchema(SQLite::Database& db);
   std::vector<ExampleCandidate> readCandidates(SQLite::Statement& statement);
   std::vector<ExampleCandidate> hostCandidates(const std::optional<QString>& hostAppId);
   std::vector<ExampleCandidate> recentCandidates(int count);
@@ -91,6 +93,7 @@ class LocalRewriteStore {
   const std::chrono::milliseconds busyTimeout_;
   std::unique_ptr<SQLite::Database> db_;  // touched on the queue only
   bool checked_ = false;                  // the file passed (or was mended by) the check at open
+  bool rebuiltAfterSetup_ = false;        // a file that could not take the schema was mended once
   std::atomic<bool> stopping_{false};     // stop() was called: a repair gives up
   platform::SerialQueue queue_;           // last, so it stops before the members its work uses
 };

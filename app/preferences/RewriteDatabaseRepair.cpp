@@ -12,6 +12,8 @@
 
 #include "app/preferences/DamagedTableCopy.h"
 #include "app/preferences/RewriteSchema.h"
+#include "app/preferences/SqliteFileHeader.h"
+#include "app/preferences/TablePageScan.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/PrivateFiles.h"
 
@@ -20,31 +22,47 @@ namespace {
 
 constexpr auto kLogPrefix = "[ZQ-Mac][LocalRewriteStore] ";
 constexpr auto kRebuildSuffix = ".rebuilding";
+// The copy of the damaged file, header mended, that the rows are read from.
+constexpr auto kScratchSuffix = ".reading";
 // SQLite virtual-machine steps between two questions whether the program is quitting.
 constexpr int kStepsBetweenStopChecks = 1000;
+// The highest id counter taken over from a damaged file: above it too few ids would be left.
+constexpr int64_t kHighestSequenceKept = int64_t(1) << 62;
 // Characters of the check's first finding that go into the log.
 constexpr int kMaxProblemLength = 200;
 // Attempts at finding a free name for a damaged file kept aside.
 constexpr int kMaxAsideNameAttempts = 1000;
-// Files SQLite keeps beside a database that hold part of its content.
-constexpr const char* kContentCompanions[] = {"-wal", "-journal"};
 constexpr auto kWal = "-wal";
 constexpr auto kShm = "-shm";
 constexpr auto kJournal = "-journal";
 
 void log(const QString& message) { logLine(QString::fromLatin1(kLogPrefix) + message); }
 
-enum class Finding { Sound, Damaged, NotADatabase, Unchecked };
+enum class Finding { Sound, Damaged, Unchecked, Stopped };
 
+// What a check that could not finish says of the file. Reading nothing but the file, the check
+// fails on its content also where SQLite gives a general error (a format or schema it cannot read)
+// or runs out of memory (a record that claims more bytes than any history holds).
 Finding findingFor(int code) {
   switch (code & 0xff) {
-    case SQLITE_CORRUPT:
+    case SQLITE_INTERRUPT:
+      return Finding::Stopped;
+    case SQLITE_ERROR:
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
       return Finding::Damaged;
-    case SQLITE_NOTADB:
-      return Finding::NotADatabase;
     default:
-      return Finding::Unchecked;  // busy, locked, out of memory: nothing wrong with the file
+      return RewriteDatabaseRepair::causeInFile(code) ? Finding::Damaged : Finding::Unchecked;
   }
+}
+
+// The file's header as it is on disk, read past SQLite.
+SqliteFileHeader headerOf(const QString& path) {
+  QFile file(path);
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(SqliteFileHeader::kSize) : QByteArray();
+  return SqliteFileHeader(bytes, QFileInfo(path).size(), QFileInfo(path + kWal).size() > 0);
 }
 
 // SQLite's quick check: the first problem when damaged, or why it could not run.
@@ -68,12 +86,10 @@ Finding quickCheck(SQLite::Database& db, QString* problem) {
   }
 }
 
-// A connection to a damaged file must not write its log into the file when it closes: the file
-// stays as the person had it until a copy of it is kept aside. (An empty log changes nothing, and
-// is removed at the close as usual.)
-void keepLogOutOfFile(SQLite::Database& db, const QString& path) {
-  if (QFileInfo(path + kWal).size() > 0)
-    sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+// A connection to a file that may be damaged must not write its log into the file when it closes:
+// the file and its log stay as the person had them until a copy of them is kept aside.
+void setLogKeptOut(SQLite::Database& db, bool keepOut) {
+  sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, keepOut ? 1 : 0, nullptr);
 }
 
 // Interrupts every statement of a connection (with SQLITE_INTERRUPT) once a stop is requested, for
@@ -135,24 +151,46 @@ bool putInPlace(const QString& fresh, const QString& dbPath) {
 RewriteDatabaseRepair::RewriteDatabaseRepair(QString dbPath, QDateTime now, std::function<bool()> stopRequested)
     : dbPath_(std::move(dbPath)), now_(std::move(now)), stopRequested_(std::move(stopRequested)) {}
 
+void RewriteDatabaseRepair::keepLogOutOfFile(SQLite::Database& db) { setLogKeptOut(db, true); }
+
+bool RewriteDatabaseRepair::causeInFile(int code) {
+  switch (code & 0xff) {
+    case SQLITE_CORRUPT:  // a malformed page, record or schema
+    case SQLITE_NOTADB:   // no database header
+    case SQLITE_FORMAT:   // a format this SQLite does not know
+      return true;
+    default:
+      return false;  // busy, locked, permissions, a full disk, a failing disk, interrupted
+  }
+}
+
 RewriteDatabaseRepair::Verdict RewriteDatabaseRepair::check(SQLite::Database& db) {
+  // Set before anything is read, so that a check given up part-way (the program quitting) leaves
+  // the file and its log as they were. (An empty log holds nothing: it is removed at the close as
+  // usual.)
+  setLogKeptOut(db, QFileInfo(dbPath_ + kWal).size() > 0);
+  if (const auto fault = headerOf(dbPath_).fault()) {
+    log(QStringLiteral("Database check failed: ") + *fault);
+    return Verdict::NeedsRebuild;
+  }
   const InterruptOnStop interrupt(db, stopRequested_);
   QString problem;
   switch (quickCheck(db, &problem)) {
     case Finding::Sound:
+      setLogKeptOut(db, false);
       return Verdict::Sound;
     case Finding::Unchecked:
       log(QStringLiteral("Could not check database: ") + problem);
+      setLogKeptOut(db, false);  // nothing known to be wrong with the file: used as it is
       return Verdict::Unchecked;
-    case Finding::NotADatabase:
-      log(QStringLiteral("Could not check database: ") + problem);
-      keepLogOutOfFile(db, dbPath_);
-      return Verdict::Unreadable;
+    case Finding::Stopped:
+      log(QStringLiteral("Stopped checking database: the program is quitting; the file is left as it was"));
+      return Verdict::Stopped;
     case Finding::Damaged:
       break;
   }
+  if (stopRequested()) return Verdict::Stopped;
   log(QStringLiteral("Database check failed: ") + problem);
-  keepLogOutOfFile(db, dbPath_);
   return Verdict::NeedsRebuild;
 }
 
@@ -168,7 +206,9 @@ bool RewriteDatabaseRepair::rebuild() {
     return false;
   }
   const QString fresh = dbPath_ + QLatin1String(kRebuildSuffix);
+  const QString scratch = dbPath_ + QLatin1String(kScratchSuffix);
   removeWithCompanions(fresh);
+  removeWithCompanions(scratch);
   // Until the fresh file takes its place the database is as it was, so the copy aside is not kept:
   // another one is made at the next attempt.
   const auto giveUp = [&](const QString& message) {
@@ -176,39 +216,66 @@ bool RewriteDatabaseRepair::rebuild() {
             ? QStringLiteral("Stopped rebuilding damaged database: the program is quitting; the file is left as it was")
             : message);
     removeWithCompanions(fresh);
+    removeWithCompanions(scratch);
     removeIfPresent(aside + kWal);
     removeIfPresent(aside);
     return false;
   };
+
+  // The rows are read from a copy, so that nothing SQLite does while reading a damaged file (its
+  // log, its recovery) reaches the person's file, and so that a damaged header can be mended: the
+  // pages behind it are read again.
+  if (const auto error = copyWithLog(aside, scratch)) {
+    return giveUp(QStringLiteral("Could not rebuild damaged database: %1").arg(*error));
+  }
+  const bool hasLog = QFileInfo(scratch + kWal).size() > 0;
+  const bool notADatabase = !headerOf(scratch).hasFormatString();
+  if (const auto error = SqliteFileHeader::mendFile(scratch, hasLog)) {
+    log(QStringLiteral("Could not mend the damaged database's header: ") + *error);
+  }
+  const std::set<int64_t> pageIds = TablePageScan::ids(scratch, headerOf(scratch).pageSize().value_or(0));
 
   // Rows are copied even when only an index is damaged: the new file's indexes are made from its
   // rows when it is opened, and nothing is rebuilt in the person's file.
   DamagedTableCopy::Result copy;
   try {
     platform::PrivateFiles::makeFile(fresh);
-    SQLite::Database from(dbPath_.toStdString(), SQLite::OPEN_READWRITE);
-    keepLogOutOfFile(from, dbPath_);
     SQLite::Database to(fresh.toStdString(), SQLite::OPEN_READWRITE);
-    const InterruptOnStop interruptFrom(from, stopRequested_);
     const InterruptOnStop interruptTo(to, stopRequested_);
     to.exec(rewriteschema::kCreateTable);
     SQLite::Transaction transaction(to);
-    copy = DamagedTableCopy(from, to, QFileInfo(dbPath_).size(), stopRequested_).run();
-    if (copy.stopped || stopRequested()) throw SQLite::Exception("stopped: the program is quitting");
-    // Ids are never handed out twice, also not those of rows that were deleted or lost.
-    if (const auto sequence = singleInteger(from, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'")) {
-      SQLite::Statement raise(to, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'rewrites'");
-      raise.bind(1, static_cast<int64_t>(*sequence));
-      if (raise.exec() == 0) {
-        SQLite::Statement add(to, "INSERT INTO sqlite_sequence (name, seq) VALUES ('rewrites', ?)");
-        add.bind(1, static_cast<int64_t>(*sequence));
-        add.exec();
+    // A file whose pages SQLite cannot read even with its header mended gives no rows; the fresh
+    // file takes its place all the same, so that the history stores again.
+    std::optional<SQLite::Database> from;
+    try {
+      from.emplace(scratch.toStdString(), SQLite::OPEN_READWRITE);
+      setLogKeptOut(*from, true);
+    } catch (const SQLite::Exception& error) {
+      log(QStringLiteral("Could not read the damaged database: ") + QString::fromUtf8(error.what()));
+    }
+    if (from) {
+      const InterruptOnStop interruptFrom(*from, stopRequested_);
+      copy = DamagedTableCopy(*from, to, QFileInfo(scratch).size(), pageIds, stopRequested_).run();
+      if (copy.stopped || stopRequested()) throw SQLite::Exception("stopped: the program is quitting");
+      // Ids are never handed out twice, also not those of rows that were deleted or lost; a counter
+      // damaged to near the largest id would leave no id for the next rewrite, and is not taken.
+      const std::optional<int64_t> sequence =
+          singleInteger(*from, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'");
+      if (sequence && *sequence <= kHighestSequenceKept) {
+        SQLite::Statement raise(to, "UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = 'rewrites'");
+        raise.bind(1, static_cast<int64_t>(*sequence));
+        if (raise.exec() == 0) {
+          SQLite::Statement add(to, "INSERT INTO sqlite_sequence (name, seq) VALUES ('rewrites', ?)");
+          add.bind(1, static_cast<int64_t>(*sequence));
+          add.exec();
+        }
       }
     }
     transaction.commit();
   } catch (const SQLite::Exception& error) {
     return giveUp(QStringLiteral("Could not rebuild damaged database: ") + QString::fromUtf8(error.what()));
   }
+  removeWithCompanions(scratch);
 
   if (!putInPlace(fresh, dbPath_)) {
     log(QStringLiteral("Could not rebuild damaged database: the new file could not take its place; the damaged "
@@ -216,6 +283,10 @@ bool RewriteDatabaseRepair::rebuild() {
             .arg(aside));
     removeWithCompanions(fresh);
     return false;
+  }
+  if (notADatabase && copy.copied == 0) {
+    log(QStringLiteral("Kept unreadable database aside as %1 (it is not a database); starting a new one").arg(aside));
+    return true;
   }
   if (copy.complete) {
     log(QStringLiteral(
@@ -237,27 +308,6 @@ bool RewriteDatabaseRepair::rebuild() {
           .arg(copy.copied)
           .arg(details.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(details.join(QStringLiteral(", "))))
           .arg(lost));
-  return true;
-}
-
-bool RewriteDatabaseRepair::setAside(const QString& reason) {
-  const QString aside = freeAsideName();
-  if (aside.isEmpty() || !replace(dbPath_, aside)) {
-    log(QStringLiteral("Could not keep unreadable database aside (%1); it is left as it was").arg(reason));
-    return false;
-  }
-  // Its log and journal go with it: beside a fresh file they would be read as part of it.
-  for (const char* suffix : kContentCompanions) {
-    const QFileInfo companion(dbPath_ + suffix);
-    if (!companion.exists()) continue;
-    if (companion.size() == 0) {
-      removeIfPresent(companion.filePath());  // holds nothing
-    } else if (!replace(companion.filePath(), aside + suffix)) {
-      log(QStringLiteral("Could not move %1 aside with the unreadable database").arg(dbPath_ + suffix));
-    }
-  }
-  removeIfPresent(dbPath_ + kShm);
-  log(QStringLiteral("Kept unreadable database aside as %1 (%2); starting a new one").arg(aside, reason));
   return true;
 }
 

@@ -1,8 +1,9 @@
 // The repair of a damaged history of about 20 MB, for each kind of damage a disk or a crash leaves:
 // table pages that hand rows back out of order with one page in a hundred unreadable and the id
 // sequence pointing far beyond the rows; a table root that hands one leaf back for every child;
-// random bytes scattered over the table. Measures what the person waits on before the activity
-// window can list anything.
+// random bytes scattered over the table; a header SQLite calls an unsupported format; the table's
+// first and last leaves, its id counter and its index's root overwritten. Measures what the person waits on before the
+// activity window can list anything.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -32,6 +33,8 @@ struct SoundHistory {
   QString sound = dir.path() + "/sound.sqlite";
   int rows = 0;
   int rootPage = 0;  // 0-based
+  int sequencePage = 0;
+  int indexRoot = 0;
 
   SoundHistory() {
     SQLite::Database db(sound.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -55,6 +58,11 @@ struct SoundHistory {
     }
     rows = static_cast<int>(db.execAndGet("SELECT count(*) FROM rewrites").getInt());
     rootPage = db.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'rewrites'").getInt() - 1;
+    sequencePage = db.execAndGet("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_sequence'").getInt() - 1;
+    indexRoot = db.execAndGet(std::string("SELECT rootpage FROM sqlite_schema WHERE name = '") +
+                              zq::rewriteschema::kListingIndex + "'")
+                    .getInt() -
+                1;
   }
 };
 
@@ -67,9 +75,12 @@ enum Damage {
   kShuffledWithUnreadablePages,  // leaf cells out of order, one leaf in a hundred unreadable, far ids
   kEveryChildOneLeaf,            // the table's root hands one leaf back for every child
   kScatteredBytes,               // random bytes over the table's leaves: stray ids, broken records
+  kUnsupportedFormat,            // the header's schema format number out of range
+  kEdgesCounterAndIndex,         // first and last leaf, the id counter and the index root overwritten
 };
 
-void damage(DamagedTableFile& file, int rootPage, Damage kind) {
+void damage(DamagedTableFile& file, const SoundHistory& h, Damage kind) {
+  const int rootPage = h.rootPage;
   const auto leaves = file.pages(DamagedTableFile::kTableLeafPage);
   switch (kind) {
     case kShuffledWithUnreadablePages:
@@ -84,6 +95,21 @@ void damage(DamagedTableFile& file, int rootPage, Damage kind) {
     case kScatteredBytes:
       file.scatterBytes(DamagedTableFile::kTableLeafPage, kScatteredByteCount, kShuffleSeed);
       break;
+    case kUnsupportedFormat: {
+      QByteArray bytes = file.bytes();
+      bytes[44] = bytes[45] = bytes[46] = bytes[47] = char(0x7F);
+      file.setBytes(bytes);
+      break;
+    }
+    case kEdgesCounterAndIndex: {
+      // The table's leaves in key order are not the file's page order; the first and last rows tell.
+      std::vector<int> tableLeaves;
+      for (const int page : leaves) {
+        if (page != h.sequencePage) tableLeaves.push_back(page);
+      }
+      for (const int page : {tableLeaves.front(), tableLeaves.back(), h.sequencePage, h.indexRoot}) file.garble(page);
+      break;
+    }
   }
 }
 
@@ -102,7 +128,7 @@ void BM_RepairDamaged20MB(benchmark::State& state) {
   }
   {
     DamagedTableFile file(damaged);
-    damage(file, h.rootPage, kind);
+    damage(file, h, kind);
     file.save();
   }
   for (auto _ : state) {
@@ -151,6 +177,8 @@ BENCHMARK(BM_RepairDamaged20MB)
     ->Arg(kShuffledWithUnreadablePages)
     ->Arg(kEveryChildOneLeaf)
     ->Arg(kScatteredBytes)
+    ->Arg(kUnsupportedFormat)
+    ->Arg(kEdgesCounterAndIndex)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

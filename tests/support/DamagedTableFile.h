@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace zq::testsupport {
@@ -29,6 +30,7 @@ class DamagedTableFile {
   }
 
   const QByteArray& bytes() const { return bytes_; }
+  void setBytes(QByteArray bytes) { bytes_ = std::move(bytes); }
 
   int pageSize() const {
     const int size = (byte(16) << 8) | byte(17);
@@ -96,6 +98,31 @@ class DamagedTableFile {
     for (int i = length - 1; i >= 0; --i, id >>= 7) {
       bytes_[at + i] = static_cast<char>((id & 0x7f) | (i == length - 1 ? 0 : 0x80));
     }
+    return true;
+  }
+
+  // Points one cell of a leaf page at the page's unallocated space (zeros), where SQLite reads an
+  // empty record under id 0. With `added` the cell's pointer stays and another pointer is put
+  // before it (the page's cell count grows by one); otherwise the cell's own pointer moves.
+  bool pointCellIntoFreeSpace(int page, int cell, bool added) {
+    const int base = page * pageSize();
+    const int cells = cellCount(page);
+    const int arrayEnd = 8 + 2 * (cells + (added ? 1 : 0));
+    const int contentStart = (byte(base + 5) << 8) | byte(base + 6);
+    const int target = arrayEnd + 16;
+    if (cell >= cells || target + 16 > contentStart) return false;
+    for (int at = target; at < target + 16; ++at) {
+      if (bytes_[base + at] != 0) return false;  // not free space
+    }
+    if (added) {
+      const int at = base + 8 + 2 * cell;
+      bytes_.insert(at, 2, '\0');
+      bytes_.remove(base + arrayEnd + 2, 2);  // the page keeps its length: one byte pair of free space less
+      bytes_[base + 3] = static_cast<char>((cells + 1) >> 8);
+      bytes_[base + 4] = static_cast<char>((cells + 1) & 0xff);
+    }
+    bytes_[base + 8 + 2 * cell] = static_cast<char>(target >> 8);
+    bytes_[base + 9 + 2 * cell] = static_cast<char>(target & 0xff);
     return true;
   }
 
