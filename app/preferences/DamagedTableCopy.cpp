@@ -153,8 +153,11 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
                          singleInteger(from_, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"));
       const int64_t after = lastConfirmed(forward.inOrder).value_or(0);
       // Where nothing names the highest id (the table's last pages, its counter and its index all
-      // damaged), the ids past the stop are asked for as far as the file's pages can hold rows.
-      probeBetween(after, lastConfirmed(backward.inOrder), highest ? *highest : after + rowCapacity_);
+      // damaged), the ids past the stop are asked for: those the pages name (below), or when the
+      // pages could not be read, every id as far as the file's pages can hold rows.
+      if (highest || pageIds_.empty()) {
+        probeBetween(after, lastConfirmed(backward.inOrder), highest ? *highest : after + rowCapacity_);
+      }
       // Ids the index lists or the pages name that nothing reached yet (a stray id or a damaged row
       // between them, a page no walk could reach).
       for (const std::set<int64_t>* named : {&indexedIds_, &pageIds_}) {
@@ -356,6 +359,9 @@ bool DamagedTableCopy::probe(int64_t id) {
       return false;
     case Read::Damaged:
       lostRows_ = true;  // some of its columns, at least
+      // A record that reads column by column has a cell on a page the scan read; an id no page
+      // names only led into a damaged page, and asking for each of its columns finds nothing more.
+      if (!pageIds_.empty() && !pageIds_.count(id)) return false;
       if (readTextsById(id, &row) && keep(std::move(row))) ++result_.withDefaults;
       return false;
   }

@@ -153,7 +153,8 @@ void BM_RepairDamaged20MB(benchmark::State& state) {
   // repair kept under that id with that original.
   int readable = 0;
   int keptReadable = 0;
-  {
+  // (A file whose header SQLite refuses reads nothing by id.)
+  try {
     SQLite::Database from(damaged.toStdString(), SQLite::OPEN_READONLY);
     SQLite::Statement byId(from, "SELECT originalText FROM rewrites WHERE id = ?");
     SQLite::Statement kept(repaired, "SELECT originalText FROM rewrites WHERE id = ?");
@@ -168,6 +169,7 @@ void BM_RepairDamaged20MB(benchmark::State& state) {
         ++keptReadable;
       }
     }
+  } catch (const SQLite::Exception&) {
   }
   state.counters["readable_by_id"] = readable;
   state.counters["kept_of_those"] = keptReadable;
