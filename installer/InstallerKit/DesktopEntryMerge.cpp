@@ -2,9 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <algorithm>
 
 #include "installer/InstallerKit/AutostartEntry.h"
+#include "installer/InstallerKit/ExecProgram.h"
 #include "platform/desktop/KeyFileReader.h"
 
 namespace zq::installer {
@@ -20,7 +22,9 @@ struct Line {
   enum class Kind { comment, group, key };
   Kind kind = Kind::comment;
   qsizetype start = 0;
-  qsizetype end = 0;   // before the line end ("\n", or "\r\n" whose "\r" GLib drops)
+  // Before the line end: "\n", or "\r\n" whose "\r" GLib drops. A "\r" without "\n" after it is
+  // part of the line, also at the end of a last line that has no line end.
+  qsizetype end = 0;
   qsizetype next = 0;  // after the line end
   QByteArray group;    // for group lines; for keys, the group they are in
   QByteArray key;
@@ -37,7 +41,7 @@ std::optional<QList<Line>> splitLines(const QByteArray& bytes, qsizetype from) {
     line.start = start;
     line.next = newline < 0 ? bytes.size() : newline + 1;
     line.end = newline < 0 ? bytes.size() : newline;
-    if (line.end > start && bytes[line.end - 1] == '\r') --line.end;
+    if (newline >= 0 && line.end > start && bytes[line.end - 1] == '\r') --line.end;
     qsizetype at = start;
     while (at < line.end && isGLibSpace(bytes[at])) ++at;
     if (at == line.end || bytes[at] == '#') {
@@ -76,86 +80,12 @@ const Line* effective(const QList<Line>& lines, const QByteArray& group, const Q
   return found;
 }
 
-// One argument of an Exec value: where it is written and what it says.
-struct Argument {
-  qsizetype start = 0;  // offsets into the raw value
-  qsizetype end = 0;
-  QByteArray text;  // unquoted, "%%" still doubled
-};
-
-// Splits a raw Exec value by the desktop-entry rules: the string escapes first (\s \n \t \r \\),
-// then arguments separated by spaces, each either plain or wholly in double quotes, where \" \`
-// \$ \\ stand for the character. Anything a shell-like reader would split differently (single
-// quotes, a backslash or a quote inside a plain argument) makes it unreadable: nothing.
-std::optional<QList<Argument>> execArguments(const QByteArray& raw) {
-  struct Char {
-    char c;
-    qsizetype start;
-    qsizetype end;
-  };
-  QList<Char> chars;
-  for (qsizetype i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '\\') {
-      chars << Char{raw[i], i, i + 1};
-      continue;
-    }
-    if (i + 1 >= raw.size()) return std::nullopt;
-    const char escaped = raw[i + 1];
-    const char c = escaped == 's'    ? ' '
-                   : escaped == 'n'  ? '\n'
-                   : escaped == 't'  ? '\t'
-                   : escaped == 'r'  ? '\r'
-                   : escaped == '\\' ? '\\'
-                                     : '\0';
-    if (c == '\0') return std::nullopt;
-    chars << Char{c, i, i + 2};
-    ++i;
-  }
-  QList<Argument> arguments;
-  for (qsizetype i = 0; i < chars.size();) {
-    if (chars[i].c == ' ') {
-      ++i;
-      continue;
-    }
-    Argument argument;
-    argument.start = chars[i].start;
-    if (chars[i].c == '"') {
-      bool closed = false;
-      for (++i; i < chars.size() && !closed; ++i) {
-        const char c = chars[i].c;
-        if (c == '"') {
-          closed = true;
-        } else if (c == '\\') {
-          if (i + 1 >= chars.size() || !QByteArray("\"`$\\").contains(chars[i + 1].c)) return std::nullopt;
-          argument.text += chars[++i].c;
-        } else {
-          argument.text += c;
-        }
-      }
-      if (!closed || (i < chars.size() && chars[i].c != ' ')) return std::nullopt;
-    } else {
-      for (; i < chars.size() && chars[i].c != ' '; ++i) {
-        const char c = chars[i].c;
-        if (c == '"' || c == '\'' || c == '\\' || c == '\t' || c == '\n' || c == '\r') return std::nullopt;
-        if (c == '#' && argument.text.isEmpty()) return std::nullopt;  // a comment to a shell-like reader
-        argument.text += c;
-      }
-    }
-    argument.end = chars[i - 1].end;
-    arguments << argument;
-  }
-  return arguments;
-}
-
-// "NAME=value", as env takes it: not a program, even when the value ends in one.
-bool isAssignment(const QByteArray& argument) {
-  const qsizetype equals = argument.indexOf('=');
-  return equals > 0 && !argument.left(equals).contains('/');
-}
-
-QByteArray fileNameOf(QByteArray path) {
-  path.replace("%%", "%");
-  return path.mid(path.lastIndexOf('/') + 1);
+// The file's own line end, "\n" or "\r\n": the anchor line's, else the first in the file, else "\n".
+QByteArray lineEndOf(const QByteArray& bytes, const Line& anchor, qsizetype from) {
+  if (anchor.next > anchor.end) return bytes.mid(anchor.end, anchor.next - anchor.end);
+  const qsizetype newline = bytes.indexOf('\n', from);
+  if (newline < 0) return QByteArrayLiteral("\n");
+  return newline > from && bytes[newline - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
 }
 
 // A change of the bytes [start, end) to `text`.
@@ -164,6 +94,16 @@ struct Edit {
   qsizetype end;
   QByteArray text;
 };
+
+using Values = QMap<QByteArray, QMap<QByteArray, QByteArray>>;
+
+// The keys the merge may change; every other key must read as it did.
+Values withoutProgramKeys(Values values) {
+  for (auto& keys : values) {
+    for (const char* key : {"Exec", "TryExec", "Icon"}) keys.remove(key);
+  }
+  return values;
+}
 
 }  // namespace
 
@@ -208,38 +148,37 @@ DesktopEntryMerge::Result DesktopEntryMerge::merge(const QByteArray& bytes, cons
   };
 
   QList<Edit> edits;
+  // What GLib is to read after the merge: what it reads now, with the values the merge writes.
+  Values expected = reader.rawValues();
   for (const QString& group : request.execGroups) {
     const Line* line = effective(*lines, group.toUtf8(), "Exec");
     if (!checked(line, group, "Exec"))
       return leftAlone(QStringLiteral("its %1 group is not read as GLib reads it").arg(group));
     if (!line) continue;  // a missing main Exec is added below
     const QByteArray raw = bytes.mid(line->valueStart, line->end - line->valueStart);
-    const auto arguments = execArguments(raw);
-    if (!arguments) return leftAlone(QStringLiteral("the Exec line of its %1 group cannot be read").arg(group));
-    // The argument that is our program: a wrapper before it (env, nice, a launcher) and the
-    // arguments after it stay as they are.
-    const auto program = std::find_if(arguments->begin(), arguments->end(), [&](const Argument& argument) {
-      return !isAssignment(argument.text) && fileNameOf(argument.text) == programName;
-    });
-    if (program == arguments->end()) {
-      return leftAlone(QStringLiteral("the Exec line of its %1 group does not name the program %2")
-                           .arg(group, QString::fromUtf8(programName)));
-    }
-    edits << Edit{line->valueStart + program->start, line->valueStart + program->end, exec->toUtf8()};
+    const ExecProgram::Found program = ExecProgram::find(raw, programName, group);
+    if (!program.leftAlone.isEmpty()) return leftAlone(program.leftAlone);
+    edits << Edit{line->valueStart + program.start, line->valueStart + program.end, exec->toUtf8()};
+    expected[group.toUtf8()]["Exec"] =
+        QByteArray(raw).replace(program.start, program.end - program.start, exec->toUtf8());
   }
   const QByteArray mainKey = mainGroup.toUtf8();
   if (const Line* line = effective(*lines, mainKey, "TryExec")) {
     if (!checked(line, mainGroup, "TryExec"))
       return leftAlone(QStringLiteral("its TryExec is not read as GLib reads it"));
-    if (fileNameOf(bytes.mid(line->valueStart, line->end - line->valueStart)) == programName) {
+    const QByteArray value = bytes.mid(line->valueStart, line->end - line->valueStart);
+    if (value.mid(value.lastIndexOf('/') + 1) == programName) {
       edits << Edit{line->valueStart, line->end, *tryExec};
+      expected[mainKey]["TryExec"] = *tryExec;
     }
   }
 
   // Keys the main group lacks go after the last key of its first section, with that file's line end.
   QByteArray added;
   for (const auto& [key, value] : request.addWhenMissing) {
-    if (!effective(*lines, mainKey, key)) added += key + '=' + value + '\n';
+    if (effective(*lines, mainKey, key)) continue;
+    added += key + '=' + value + '\n';
+    expected[mainKey][key] = value;
   }
   if (!added.isEmpty()) {
     const Line* anchor = nullptr;
@@ -250,16 +189,27 @@ DesktopEntryMerge::Result DesktopEntryMerge::merge(const QByteArray& bytes, cons
       }
       if (line.kind == Line::Kind::group || line.kind == Line::Kind::key) anchor = &line;
     }
-    const QByteArray ending = bytes.mid(anchor->end, anchor->next - anchor->end);
-    const QByteArray lineEnd = ending.isEmpty() ? QByteArray("\n") : ending;
+    const QByteArray lineEnd = lineEndOf(bytes, *anchor, from);
     added.replace("\n", lineEnd);
-    // The last line of a file without a final line end gets one before the new keys.
-    edits << Edit{anchor->next, anchor->next, (ending.isEmpty() ? lineEnd : QByteArray()) + added};
+    // The last line of a file without a final line end gets one, after all its bytes, so each new
+    // key starts a line of its own.
+    const bool ended = anchor->next > anchor->end;
+    edits << Edit{anchor->next, anchor->next, (ended ? QByteArray() : lineEnd) + added};
   }
 
   std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.start > b.start; });
   result.text = bytes;
   for (const Edit& edit : edits) result.text.replace(edit.start, edit.end - edit.start, edit.text);
+
+  // Read back as GLib reads it before anything is written: the same groups, every other key the
+  // same raw value, and the program's keys as intended.
+  const Values merged = platform::KeyFileReader(result.text.mid(from)).rawValues();
+  if (withoutProgramKeys(merged) != withoutProgramKeys(expected)) {
+    return leftAlone(QStringLiteral("merging would change how GLib reads its other keys"));
+  }
+  if (merged != expected) {
+    return leftAlone(QStringLiteral("merging would not make GLib read its Exec, TryExec and Icon as intended"));
+  }
   return result;
 }
 

@@ -12,7 +12,10 @@ namespace zq::installer {
 // Brings the program named in a person's desktop entry up to date and changes nothing else: every
 // byte it does not rewrite (line ends, white space, comments, order, bytes that are not UTF-8, a
 // byte-order mark) stays. It reads the entry as GLib does, so the line it changes is the one the
-// desktop starts: groups of the same name are one group, the last value of a key wins.
+// desktop starts: groups of the same name are one group, the last value of a key wins. An Exec
+// changes only where one whole argument is the program (see ExecProgram), and the merged entry is
+// read back through GLib before it is answered: an entry any other key of which would read
+// otherwise is left alone.
 class DesktopEntryMerge {
  public:
   static constexpr char kMainGroup[] = "Desktop Entry";

@@ -12,7 +12,12 @@ struct KeyFileReader::KeyFile {
 
 KeyFileReader::KeyFileReader(const QByteArray& bytes) : file_(std::make_unique<KeyFile>()) {
   GError* error = nullptr;
-  if (g_key_file_load_from_data(file_->file, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_NONE, &error)) return;
+  // Keys of every language are kept, not only those of this process's locale: a desktop in
+  // another language reads its own.
+  if (g_key_file_load_from_data(file_->file, bytes.constData(), gsize(bytes.size()), G_KEY_FILE_KEEP_TRANSLATIONS,
+                                &error)) {
+    return;
+  }
   // GLib's own message quotes the offending line; only its kind is told.
   if (error && error->domain == G_KEY_FILE_ERROR && error->code == G_KEY_FILE_ERROR_PARSE) {
     error_ = QStringLiteral("a line is neither a group, a key nor a comment");
@@ -38,6 +43,33 @@ std::optional<QByteArray> KeyFileReader::rawValue(const QString& group, const QS
       g_key_file_get_value(file_->file, group.toUtf8().constData(), key.toUtf8().constData(), nullptr);
   if (!value) return std::nullopt;
   return QByteArray(value);
+}
+
+std::optional<bool> KeyFileReader::booleanValue(const QString& group, const QString& key) const {
+  if (!loaded()) return std::nullopt;
+  GError* error = nullptr;
+  const gboolean value =
+      g_key_file_get_boolean(file_->file, group.toUtf8().constData(), key.toUtf8().constData(), &error);
+  if (error) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  return value != FALSE;
+}
+
+QMap<QByteArray, QMap<QByteArray, QByteArray>> KeyFileReader::rawValues() const {
+  QMap<QByteArray, QMap<QByteArray, QByteArray>> values;
+  if (!loaded()) return values;
+  g_auto(GStrv) groups = g_key_file_get_groups(file_->file, nullptr);
+  for (char** group = groups; *group; ++group) {
+    QMap<QByteArray, QByteArray>& keys = values[QByteArray(*group)];
+    g_auto(GStrv) names = g_key_file_get_keys(file_->file, *group, nullptr, nullptr);
+    for (char** name = names; name && *name; ++name) {
+      g_autofree char* value = g_key_file_get_value(file_->file, *group, *name, nullptr);
+      if (value) keys.insert(QByteArray(*name), QByteArray(value));
+    }
+  }
+  return values;
 }
 
 }  // namespace zq::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -22,6 +23,11 @@ class KeyFileReader {
   const QString& error() const { return error_; }
   bool hasGroup(const QString& group) const;
   std::optional<QByteArray> rawValue(const QString& group, const QString& key) const;
+  // The key's value as a boolean, as the desktop reads Hidden: nothing when it is missing or not one.
+  std::optional<bool> booleanValue(const QString& group, const QString& key) const;
+  // Every group GLib reads, by its name as bytes, with the raw value of each of its keys, those of
+  // every language (Name[fr]) included.
+  QMap<QByteArray, QMap<QByteArray, QByteArray>> rawValues() const;
 
  private:
   struct KeyFile;

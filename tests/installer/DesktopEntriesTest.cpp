@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "platform/desktop/KeyFileReader.h"
 #include "platform/foundation/Paths.h"
 #include "tests/installer/InstallerFixture.h"
 #include "tests/support/OwnerPermissions.h"
@@ -63,6 +64,21 @@ void expectNoContentsLogged(const OutputLog& log) {
   for (const QString& line : log.lines()) EXPECT_FALSE(line.contains(kPrivate)) << line.toStdString();
 }
 
+// GLib, as a desktop that reads past a byte-order mark, reads the person's switches the same after
+// the merge, and reads an Icon.
+void expectGLibReadsTheSwitchesAsBefore(QByteArray before, QByteArray after) {
+  const QByteArray mark("\xEF\xBB\xBF");
+  if (before.startsWith(mark)) before.remove(0, mark.size());
+  if (after.startsWith(mark)) after.remove(0, mark.size());
+  const platform::KeyFileReader was(before);
+  const platform::KeyFileReader is(after);
+  ASSERT_TRUE(is.loaded()) << is.error().toStdString();
+  for (const char* key : {"Hidden", "X-GNOME-Autostart-enabled", "NoDisplay"}) {
+    EXPECT_EQ(is.booleanValue("Desktop Entry", key), was.booleanValue("Desktop Entry", key)) << key;
+  }
+  EXPECT_NE(is.rawValue("Desktop Entry", "Icon"), std::nullopt);
+}
+
 TEST(AutostartEntries, APersonsEntryKeepsEveryByteItsSwitchesAndItsWrapperAndNamesTheNewProgram) {
   const QList<Merged> cases{
       {"CRLF line ends",
@@ -96,6 +112,14 @@ TEST(AutostartEntries, APersonsEntryKeepsEveryByteItsSwitchesAndItsWrapperAndNam
        "[Desktop Entry]\nName=@X@\nTryExec=@NEW@\nExec=@NEW@\nIcon=ai.zenquill.mac\n"},
       {"no Exec at all", "[Desktop Entry]\r\nName=@X@\r\nHidden=true\r\n\r\n[Extra]\r\nA=b\r\n",
        "[Desktop Entry]\r\nName=@X@\r\nHidden=true\r\nExec=@NEW@\r\nIcon=ai.zenquill.mac\r\n\r\n[Extra]\r\nA=b\r\n"},
+      {"LF, no line end at the end", "[Desktop Entry]\nName=@X@\nExec=@OLD@ --quiet\nHidden=true",
+       "[Desktop Entry]\nName=@X@\nExec=@NEW@ --quiet\nHidden=true\nIcon=ai.zenquill.mac\n"},
+      {"CRLF, no line end at the end, the old program's path holding a space",
+       "[Desktop Entry]\r\nName=@X@\r\nX-GNOME-Autostart-enabled=false\r\nExec=\"/old/my place/zenquill\"",
+       "[Desktop Entry]\r\nName=@X@\r\nX-GNOME-Autostart-enabled=false\r\nExec=@NEW@\r\nIcon=ai.zenquill.mac\r\n"},
+      {"CRLF, the last line ending in a CR alone, which GLib keeps in its value",
+       "[Desktop Entry]\r\nName=@X@\r\nExec=@OLD@\r\nHidden=true\r",
+       "[Desktop Entry]\r\nName=@X@\r\nExec=@NEW@\r\nHidden=true\r\r\nIcon=ai.zenquill.mac\r\n"},
   };
   for (const Merged& row : cases) {
     SCOPED_TRACE(row.shape);
@@ -107,6 +131,7 @@ TEST(AutostartEntries, APersonsEntryKeepsEveryByteItsSwitchesAndItsWrapperAndNam
     EXPECT_EQ(fixture.runApplication(), 0);
 
     EXPECT_EQ(readBytes(platform::Paths::autostartEntry()), expand(row.after, program));
+    expectGLibReadsTheSwitchesAsBefore(expand(row.before, program), readBytes(platform::Paths::autostartEntry()));
     EXPECT_TRUE(fixture.log.recorded().contains("configureLaunchAgent() kept the autostart entry at " +
                                                 platform::Paths::autostartEntry() +
                                                 ", only its program brought up to date"));
@@ -121,6 +146,13 @@ struct LeftAlone {
   QByteArray entry;  // "@X@" for the private mark
   QString why;       // the end of the message
 };
+
+// Why an entry whose program is started by the person's own command stays as it is.
+const QString kShellCommand = QStringLiteral(
+    "its Desktop Entry group's Exec starts zenquill from a shell command of the person's own (%1); kept as it is");
+const QString kOwnCommand = QStringLiteral(
+    "its Desktop Entry group's Exec starts zenquill from a command of the person's own (an argument holding more "
+    "than the program's path); kept as it is");
 
 TEST(AutostartEntries, AnEntryThatCannotBeMergedIsLeftAsItIsAndTheInstallerSaysSo) {
   const QByteArray big =
@@ -143,6 +175,29 @@ TEST(AutostartEntries, AnEntryThatCannotBeMergedIsLeftAsItIsAndTheInstallerSaysS
        "the Exec line of its Desktop Entry group cannot be read"},
       {"an unclosed quote", "[Desktop Entry]\nExec=\"/old/place/bin/zenquill @X@\nHidden=true\n",
        "the Exec line of its Desktop Entry group cannot be read"},
+      {"a shell command: a delay before the program",
+       "[Desktop Entry]\nName=@X@\nExec=sh -c \"sleep 5; /old/place/bin/zenquill\"\nHidden=true\n",
+       kShellCommand.arg("sh -c")},
+      {"bash, the program after &&",
+       "[Desktop Entry]\nExec=bash -c \"sleep 10 && /old/place/bin/zenquill\"\nName=@X@\n"
+       "X-GNOME-Autostart-enabled=false\n",
+       kShellCommand.arg("bash -c")},
+      {"a shell that execs the program",
+       "[Desktop Entry]\nName=@X@\nExec=sh -c \"exec /old/place/bin/zenquill\"\nHidden=true\n",
+       kShellCommand.arg("sh -c")},
+      {"a shell behind env",
+       "[Desktop Entry]\nExec=env A=b sh -c \"sleep 5; /old/place/bin/zenquill\"\nHidden=true\n# @X@\n",
+       kShellCommand.arg("sh -c")},
+      {"a login shell whose command is the program's path alone",
+       "[Desktop Entry]\nName=@X@\nExec=/bin/sh -lc /old/place/bin/zenquill\nX-GNOME-Autostart-enabled=false\n",
+       kShellCommand.arg("sh -lc")},
+      {"the program inside an option of another program",
+       "[Desktop Entry]\nExec=/usr/bin/launcher --program=/old/place/bin/zenquill @X@\nHidden=true\n", kOwnCommand},
+      {"a command line quoted as one argument",
+       "[Desktop Entry]\nName=@X@\nExec=\"/opt/run -q /old/place/bin/zenquill\"\nHidden=true\n", kOwnCommand},
+      {"LF, the last line ending in a CR alone, which the line end before Icon would take from its value",
+       "[Desktop Entry]\nName=@X@\nExec=/old/place/bin/zenquill\nHidden=true\r",
+       "merging would change how GLib reads its other keys"},
   };
   for (const LeftAlone& row : cases) {
     SCOPED_TRACE(row.shape);
@@ -239,6 +294,12 @@ TEST(ApplicationMenuEntries, AReinstallChangesOnlyTheProgramInThePersonsMenuEntr
        "[Desktop "
        "Entry]\r\nName=@X@\r\nIcon=my-icon\r\nTryExec=@NEW@\r\nExec=@NEW@\r\nActions=KeyboardShortcuts;\r\n\r\n"
        "[Desktop Action KeyboardShortcuts]\r\nName=Keys\r\nExec=env LANG=C @NEW@ --keyboard-shortcuts\r\n"},
+      {"the main group last, CRLF, its last line ending in a CR alone",
+       "[Desktop Action KeyboardShortcuts]\r\nName=Keys\r\nExec=@OLD@ --keyboard-shortcuts\r\n\r\n"
+       "[Desktop Entry]\r\nName=@X@\r\nExec=@OLD@\r\nActions=KeyboardShortcuts;\r\nNoDisplay=true\r",
+       "[Desktop Action KeyboardShortcuts]\r\nName=Keys\r\nExec=@NEW@ --keyboard-shortcuts\r\n\r\n"
+       "[Desktop Entry]\r\nName=@X@\r\nExec=@NEW@\r\nActions=KeyboardShortcuts;\r\nNoDisplay=true\r\r\n"
+       "Icon=ai.zenquill.mac\r\n"},
   };
   for (const Merged& row : cases) {
     SCOPED_TRACE(row.shape);
@@ -248,20 +309,34 @@ TEST(ApplicationMenuEntries, AReinstallChangesOnlyTheProgramInThePersonsMenuEntr
     writeBytes(menuEntry(), expand(row.before, program));
     EXPECT_EQ(fixture.runApplication(), 0);
     EXPECT_EQ(readBytes(menuEntry()), expand(row.after, program));
+    expectGLibReadsTheSwitchesAsBefore(expand(row.before, program), readBytes(menuEntry()));
     if (row.valid) EXPECT_EQ(validation(menuEntry()), QString());
     expectNoContentsLogged(fixture.log);
   }
   // One it cannot merge stays as it is, and the installer says so.
-  InstallerFixture fixture;
-  fixture.launchedProgramsRun();
-  const QByteArray own = expand("[Desktop Entry]\nName=@X@\nExec=/home/me/bin/my-launcher\nNoDisplay=true\n", {});
-  writeBytes(menuEntry(), own);
-  EXPECT_EQ(fixture.runApplication(), 0);
-  EXPECT_EQ(readBytes(menuEntry()), own);
-  EXPECT_TRUE(fixture.log.printed().contains(
-      "addApplicationMenuEntry() left the application menu entry at " + menuEntry() +
-      " as it is: the Exec line of its Desktop Entry group does not name the program zenquill"))
-      << fixture.log.lines().join('\n').toStdString();
+  const QList<LeftAlone> own{
+      {"a launcher of the person's own", "[Desktop Entry]\nName=@X@\nExec=/home/me/bin/my-launcher\nNoDisplay=true\n",
+       "the Exec line of its Desktop Entry group does not name the program zenquill"},
+      {"the action's program started by a shell command",
+       "[Desktop Entry]\nName=@X@\nExec=/old/place/bin/zenquill\nActions=KeyboardShortcuts;\nNoDisplay=true\n\n"
+       "[Desktop Action KeyboardShortcuts]\nName=Keys\n"
+       "Exec=sh -c \"sleep 1; /old/place/bin/zenquill --keyboard-shortcuts\"\n",
+       "its Desktop Action KeyboardShortcuts group's Exec starts zenquill from a shell command of the person's own "
+       "(sh -c); kept as it is"},
+  };
+  for (const LeftAlone& row : own) {
+    SCOPED_TRACE(row.shape);
+    InstallerFixture fixture;
+    fixture.launchedProgramsRun();
+    const QByteArray entry = expand(row.entry, {});
+    writeBytes(menuEntry(), entry);
+    EXPECT_EQ(fixture.runApplication(), 0);
+    EXPECT_EQ(readBytes(menuEntry()), entry);
+    EXPECT_TRUE(fixture.log.printed().contains("addApplicationMenuEntry() left the application menu entry at " +
+                                               menuEntry() + " as it is: " + row.why))
+        << fixture.log.lines().join('\n').toStdString();
+    expectNoContentsLogged(fixture.log);
+  }
 }
 
 }  // namespace

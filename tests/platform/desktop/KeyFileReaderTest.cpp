@@ -22,6 +22,8 @@ TEST(KeyFileReader, ReadsEntriesAsGLibDoes) {
   const QList<Reading> cases{
       {"CRLF: one CR before the LF is dropped", "[Desktop Entry]\r\nExec=/a/z\r\nHidden=true\r\n", "/a/z", "true"},
       {"a second CR stays in the value", "[Desktop Entry]\nExec=/a/z\r\r\n", QByteArray("/a/z\r"), std::nullopt},
+      {"a last line without LF keeps its CR", "[Desktop Entry]\r\nExec=/a/z\r\nHidden=true\r", "/a/z",
+       QByteArray("true\r")},
       {"white space before lines and around =, kept after the value",
        "  [Desktop Entry]\t \n\t Exec \t= \t/a/z  \n\fHidden=true\n", "/a/z  ", "true"},
       {"a vertical tab is part of the key", "[Desktop Entry]\n\vExec=/a/z\n", std::nullopt, std::nullopt},
@@ -38,6 +40,31 @@ TEST(KeyFileReader, ReadsEntriesAsGLibDoes) {
     EXPECT_EQ(reader.rawValue("Desktop Entry", "Exec"), row.exec);
     EXPECT_EQ(reader.rawValue("Desktop Entry", "Hidden"), row.hidden);
   }
+}
+
+TEST(KeyFileReader, ReadsABooleanAsTheDesktopReadsHidden) {
+  const QList<std::pair<QByteArray, std::optional<bool>>> cases{
+      {"[Desktop Entry]\nHidden=true\n", true},
+      {"[Desktop Entry]\r\nHidden=true\r", true},  // white space after the value is ignored
+      {"[Desktop Entry]\nHidden=false  \n", false},
+      {"[Desktop Entry]\nHidden=true\rIcon=x\r", std::nullopt},  // not a boolean
+      {"[Desktop Entry]\nName=x\n", std::nullopt},
+  };
+  for (const auto& [bytes, hidden] : cases) {
+    SCOPED_TRACE(bytes.toStdString());
+    EXPECT_EQ(KeyFileReader(bytes).booleanValue("Desktop Entry", "Hidden"), hidden);
+  }
+}
+
+TEST(KeyFileReader, ListsEveryGroupWithTheRawValueOfEachKey) {
+  const KeyFileReader reader(
+      "# comment\n[Desktop Entry]\nName=A\nName[fr]=Caf\xE9\n\n[Empty]\n[Desktop Entry]\nName=B \nExec=/a/z\r");
+  const QMap<QByteArray, QMap<QByteArray, QByteArray>> expected{
+      {"Desktop Entry", {{"Name", "B "}, {"Name[fr]", "Caf\xE9"}, {"Exec", "/a/z\r"}}},
+      {"Empty", {}},
+  };
+  EXPECT_EQ(reader.rawValues(), expected);
+  EXPECT_TRUE(KeyFileReader("[Desktop Entry]\nsecret words\n").rawValues().isEmpty());
 }
 
 TEST(KeyFileReader, SaysWhyGLibRefusesAnEntryWithoutQuotingIt) {
