@@ -310,7 +310,9 @@ TEST(ApplicationMenuEntries, AReinstallChangesOnlyTheProgramInThePersonsMenuEntr
     EXPECT_EQ(fixture.runApplication(), 0);
     EXPECT_EQ(readBytes(menuEntry()), expand(row.after, program));
     expectGLibReadsTheSwitchesAsBefore(expand(row.before, program), readBytes(menuEntry()));
-    if (row.valid) EXPECT_EQ(validation(menuEntry()), QString());
+    if (row.valid) {
+      EXPECT_EQ(validation(menuEntry()), QString());
+    }
     expectNoContentsLogged(fixture.log);
   }
   // One it cannot merge stays as it is, and the installer says so.
