@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/preferences/RewriteSchema.h"
+#include "app/preferences/TablePages.h"
 #include "platform/foundation/LogLine.h"
 
 namespace zq {
@@ -93,13 +94,14 @@ struct DamagedTableCopy::Statements {
 };
 
 DamagedTableCopy::DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes,
-                                   std::set<int64_t> pageIds, std::function<bool()> stopRequested)
-    : from_(from), to_(to), stopRequested_(std::move(stopRequested)), pageIds_(std::move(pageIds)) {
+                                   const TablePages* pages, std::function<bool()> stopRequested)
+    : from_(from), to_(to), stopRequested_(std::move(stopRequested)), pages_(pages) {
+  if (pages_) pageIds_ = pages_->ids();
   const int64_t pageSize = std::max<int64_t>(1, singleInteger(from_, "PRAGMA page_size").value_or(1));
-  const int64_t pages = std::max<int64_t>(1, fileBytes / pageSize);
-  rowCapacity_ = pages * std::max<int64_t>(1, pageSize / kMinRowBytes);
+  const int64_t pageCount = std::max<int64_t>(1, fileBytes / pageSize);
+  rowCapacity_ = pageCount * std::max<int64_t>(1, pageSize / kMinRowBytes);
   readsLeft_ = rowCapacity_;
-  probesLeft_ = pages * kProbesPerPage;
+  probesLeft_ = pageCount * kProbesPerPage;
 }
 
 DamagedTableCopy::~DamagedTableCopy() = default;
@@ -169,6 +171,7 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
     }
   }
   settlePossibleStrays();
+  if (!forward.reachedEnd || sawDisorder_ || lostRows_) copyFromPages();
   for (const Row& row : renumber_) {
     if (stopRequested()) break;
     if (insert(row, false)) ++result_.renumbered;
@@ -451,6 +454,29 @@ std::optional<DamagedTableCopy::Row> DamagedTableCopy::copiedRow(int64_t id) {
   Row row = readRow(copied);
   copied.tryReset();
   return row;
+}
+
+void DamagedTableCopy::copyFromPages() {
+  if (!pages_) return;
+  const int rewrittenColumn = static_cast<int>(columns_.indexOf(QStringLiteral("rewrittenText")));
+  for (TablePages::Record& record : pages_->records(columns_.size())) {
+    if (stopRequested()) return;
+    // A row of the history: it has the table's columns up to the person's texts, and no id of its
+    // own in the record (the id is the cell's).
+    if (record.id <= 0 || copiedIds_.count(record.id) || int(record.columns.size()) <= rewrittenColumn ||
+        record.columns[idColumn_].type != SQLITE_NULL) {
+      continue;
+    }
+    Row row(columns_.size());
+    for (size_t i = 0; i < record.columns.size(); ++i) {
+      const TablePages::Value& value = record.columns[i];
+      row[i] = Value{value.type, value.integer, value.real, value.bytes};
+    }
+    row[idColumn_] = Value{SQLITE_INTEGER, record.id, 0, {}};
+    if (!isRow(row)) continue;
+    normalize(row);
+    if (keep(std::move(row))) ++result_.fromPages;
+  }
 }
 
 // The ids the listing index holds: where the table's own pages are damaged, the index often is

@@ -20,6 +20,8 @@ class Statement;
 
 namespace zq {
 
+class TablePages;
+
 // Copies every row of a damaged history table that can still be read into the table of a sound
 // database: rows read by walking the table from either end, and rows read by asking for their id
 // where a walk could not go. A damaged table can hand a row back twice, in any order, under an id
@@ -38,15 +40,17 @@ class DamagedTableCopy {
     int64_t copied = 0;
     int64_t withDefaults = 0;  // of them, rows whose other columns did not read: kept with defaults
     int64_t renumbered = 0;    // of them, rows found under an id another row holds: kept under a new id
+    int64_t fromPages = 0;     // of them, rows read from leaf pages the table's tree does not reach
     // Rows the table's index lists, when it reads: what the file held.
     std::optional<int64_t> listed;
     bool complete = false;  // one walk read every row, in order, and each copied
     bool stopped = false;   // a stop request ended the copy part-way
   };
 
-  // pageIds: the ids the file's pages name (TablePageScan), asked for where the walks could not
-  // go. stopRequested is asked between rows.
-  DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes, std::set<int64_t> pageIds,
+  // pages: the file's pages read past SQLite (none when they could not be read): the ids they name
+  // are asked for where the walks could not go, and the rows on leaf pages the table's tree no
+  // longer reaches are read from them. stopRequested is asked between rows.
+  DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes, const TablePages* pages,
                    std::function<bool()> stopRequested);
   ~DamagedTableCopy();
   DamagedTableCopy(const DamagedTableCopy&) = delete;
@@ -89,6 +93,8 @@ class DamagedTableCopy {
   bool insert(const Row& row, bool withId);
   std::optional<Row> copiedRow(int64_t id);
   void listIndexedIds();
+  // Rows on leaf pages that no walk or probe reached, read from the pages themselves.
+  void copyFromPages();
   void noteIfStray(const Row& row);
   void settlePossibleStrays();
   void normalize(Row& row) const;
@@ -108,6 +114,7 @@ class DamagedTableCopy {
   int64_t probesLeft_ = 0;
   std::set<int64_t> copiedIds_;
   std::set<int64_t> indexedIds_;
+  const TablePages* pages_;
   std::set<int64_t> pageIds_;
   std::unordered_map<int64_t, Value> indexedTimes_;  // the time the index lists for each id
   std::vector<int64_t> possibleStrays_;

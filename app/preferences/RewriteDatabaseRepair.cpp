@@ -13,7 +13,7 @@
 #include "app/preferences/DamagedTableCopy.h"
 #include "app/preferences/RewriteSchema.h"
 #include "app/preferences/SqliteFileHeader.h"
-#include "app/preferences/TablePageScan.h"
+#include "app/preferences/TablePages.h"
 #include "platform/foundation/LogLine.h"
 #include "platform/foundation/PrivateFiles.h"
 
@@ -233,7 +233,8 @@ bool RewriteDatabaseRepair::rebuild() {
   if (const auto error = SqliteFileHeader::mendFile(scratch, hasLog)) {
     log(QStringLiteral("Could not mend the damaged database's header: ") + *error);
   }
-  const std::set<int64_t> pageIds = TablePageScan::ids(scratch, headerOf(scratch).pageSize().value_or(0));
+  const SqliteFileHeader mended = headerOf(scratch);
+  const TablePages pages(scratch, mended.pageSize().value_or(0), mended.reservedBytes());
 
   // Rows are copied even when only an index is damaged: the new file's indexes are made from its
   // rows when it is opened, and nothing is rebuilt in the person's file.
@@ -255,7 +256,7 @@ bool RewriteDatabaseRepair::rebuild() {
     }
     if (from) {
       const InterruptOnStop interruptFrom(*from, stopRequested_);
-      copy = DamagedTableCopy(*from, to, QFileInfo(scratch).size(), pageIds, stopRequested_).run();
+      copy = DamagedTableCopy(*from, to, QFileInfo(scratch).size(), &pages, stopRequested_).run();
       if (copy.stopped || stopRequested()) throw SQLite::Exception("stopped: the program is quitting");
       // Ids are never handed out twice, also not those of rows that were deleted or lost; a counter
       // damaged to near the largest id would leave no id for the next rewrite, and is not taken.
@@ -301,6 +302,8 @@ bool RewriteDatabaseRepair::rebuild() {
   }
   if (copy.renumbered > 0)
     details << QStringLiteral("%1 found under another row's id kept under a new id").arg(copy.renumbered);
+  if (copy.fromPages > 0)
+    details << QStringLiteral("%1 read from pages the table no longer reaches").arg(copy.fromPages);
   const QString lost = copy.listed && *copy.listed >= copy.copied ? QString::number(*copy.listed - copy.copied)
                                                                   : QStringLiteral("an unknown number of rows");
   log(QStringLiteral("Kept damaged database aside as %1; copied %2 readable rows%3, %4 could not be read")

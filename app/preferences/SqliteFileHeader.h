@@ -33,6 +33,8 @@ class SqliteFileHeader {
 
   // Whether the file starts as every SQLite database does.
   bool hasFormatString() const;
+  // The bytes at the end of each page that hold no cells.
+  int reservedBytes() const { return header_.size() < kSize ? 0 : static_cast<unsigned char>(header_[20]); }
   // The page size the header gives, or nothing when it is no page size.
   std::optional<int> pageSize() const;
 

@@ -91,6 +91,7 @@ TEST_F(DamagedHistoryRepairTest, AHistorySqliteCannotWriteIsRepairedKeepingEvery
   int lastLeaf = -1;
   int sequencePage = -1;
   int indexRoot = -1;
+  int tableRoot = -1;
   const std::vector<DamageCase> cases = {
       {"schema format number SQLite calls unsupported", false, Kept::everyRow,
        header([](QByteArray& bytes) { putWord(bytes, 44, 0xDEADBEEF); })},
@@ -121,6 +122,17 @@ TEST_F(DamagedHistoryRepairTest, AHistorySqliteCannotWriteIsRepairedKeepingEvery
          }
          return true;
        }},
+      {"the table's root overwritten: rows only on their leaves", false, Kept::everyRow,
+       [&](DamagedTableFile& file) {
+         if (tableRoot <= 0) return false;
+         file.garble(tableRoot);
+         return true;
+       }},
+      {"every child of the table's root names one leaf", false, Kept::everyRow,
+       [&](DamagedTableFile& file) {
+         file.pointEveryChildAt(tableRoot, firstLeaf);
+         return true;
+       }},
       {"a cell pointer moved into zeroed free space", false, Kept::rowsThatReadById,
        [&](DamagedTableFile& file) {
          const int page = pageOfRow(file, kRows / 2 + 1);
@@ -149,6 +161,7 @@ TEST_F(DamagedHistoryRepairTest, AHistorySqliteCannotWriteIsRepairedKeepingEvery
         lastLeaf = pageOfRow(sound, kRows);
         sequencePage = rootPage("sqlite_sequence");
         indexRoot = rootPage("rewrites_appliedAt");
+        tableRoot = rootPage("rewrites");
       }
       if (c.withLog) addRowsToLog();
       DamagedTableFile file(path);
@@ -238,6 +251,38 @@ TEST_F(DamagedHistoryRepairTest, AHistorySqliteCannotWriteIsRepairedKeepingEvery
       EXPECT_EQ(quickCheck(), "ok");
     }();
     startOver();
+  }
+}
+
+// Rows read from the leaf pages themselves (the table's root gone) never bring back rows the person
+// deleted: their cells and the pages they freed are not rows of the history.
+TEST_F(DamagedHistoryRepairTest, RowsReadFromTheLeavesNeverBringBackDeletedRows) {
+  fillAndClose();
+  const QString path = platform::Paths::rewritesDatabase();
+  const auto deleted = [](int row) { return (row >= 500 && row < 900) || row % 10 == 3; };
+  {
+    auto db = openRaw();
+    db.exec("DELETE FROM rewrites WHERE (id >= 500 AND id < 900) OR id % 10 = 3");
+    ASSERT_GT(db.execAndGet("PRAGMA freelist_count").getInt(), 0) << "pages were freed";
+  }
+  const int root = rootPage("rewrites");
+  DamagedTableFile file(path);
+  file.garble(root);
+  ASSERT_TRUE(file.save());
+
+  StdoutCapture capture;
+  store = makeStore(path);
+  const auto listed = entries(kRows * 2);
+  std::set<int64_t> ids;
+  for (const auto& entry : listed) {
+    EXPECT_FALSE(deleted(static_cast<int>(entry.id))) << "deleted row " << entry.id << " came back";
+    EXPECT_EQ(entry.originalText, marker(static_cast<int>(entry.id)) + kPadding);
+    ids.insert(entry.id);
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    if (!deleted(row)) {
+      EXPECT_TRUE(ids.count(row)) << "row " << row << " was not kept";
+    }
   }
 }
 
