@@ -61,7 +61,8 @@ Finding findingFor(int code) {
 // The file's header as it is on disk, read past SQLite.
 SqliteFileHeader headerOf(const QString& path) {
   QFile file(path);
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(SqliteFileHeader::kSize) : QByteArray();
+  const QByteArray bytes =
+      file.open(QIODevice::ReadOnly) ? file.read(SqliteFileHeader::kFirstPageMaxBytes) : QByteArray();
   return SqliteFileHeader(bytes, QFileInfo(path).size(), QFileInfo(path + kWal).size() > 0);
 }
 

@@ -25,7 +25,10 @@ constexpr int kLegacyVersion = 1;
 constexpr int kLogVersion = 2;
 constexpr uint32_t kNewestSchemaFormat = 4;
 constexpr uint32_t kUtf8 = 1;
+constexpr uint32_t kUtf16Le = 2;
+constexpr uint32_t kUtf16Be = 3;
 constexpr uint32_t kLastEncoding = 3;
+constexpr uint32_t kEncodingBits = 3;  // SQLite reads only these
 constexpr int kMinPageSize = 512;
 constexpr int kDefaultPageSize = 4096;
 constexpr int kMaxPageSize = 65536;
@@ -34,6 +37,32 @@ constexpr int kMinUsableSize = 480;
 // B-tree page kinds, from a page's first byte.
 constexpr char kPageKinds[] = {0x02, 0x05, 0x0A, 0x0D};
 constexpr int kLeafHeaderBytes = 8;
+constexpr char kTableLeafPage = 0x0D;
+// A cell's payload stays on its page up to the page's usable size less this.
+constexpr int kMaxLocalMargin = 35;
+constexpr int64_t kFirstTextType = 13;
+constexpr int kMaxVarintBytes = 9;
+
+// A varint read only inside [at, end); false when it runs past.
+bool readVarint(const QByteArray& bytes, int64_t at, int64_t end, int64_t* value, int* length) {
+  uint64_t result = 0;
+  for (int i = 0; i < kMaxVarintBytes; ++i) {
+    if (at + i >= end) return false;
+    const int b = static_cast<unsigned char>(bytes.at(at + i));
+    if (i == kMaxVarintBytes - 1) {
+      *value = static_cast<int64_t>((result << 8) | uint64_t(b));
+      *length = kMaxVarintBytes;
+      return true;
+    }
+    result = (result << 7) | uint64_t(b & 0x7f);
+    if (!(b & 0x80)) {
+      *value = static_cast<int64_t>(result);
+      *length = i + 1;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool isPageSize(int64_t size) { return size >= kMinPageSize && size <= kMaxPageSize && (size & (size - 1)) == 0; }
 
@@ -55,8 +84,53 @@ bool looksLikeBtreePage(const QByteArray& file, int64_t at, int64_t pageStart, i
 
 }  // namespace
 
-SqliteFileHeader::SqliteFileHeader(QByteArray header, int64_t fileBytes, bool hasLog)
-    : header_(std::move(header)), fileBytes_(fileBytes), hasLog_(hasLog) {}
+SqliteFileHeader::SqliteFileHeader(QByteArray start, int64_t fileBytes, bool hasLog)
+    : start_(std::move(start)), header_(start_.left(kSize)), fileBytes_(fileBytes), hasLog_(hasLog) {}
+
+uint32_t SqliteFileHeader::encodingInUse() const {
+  const uint32_t bits = word(kTextEncodingAt) & kEncodingBits;
+  return bits == 0 ? kUtf8 : bits;
+}
+
+SqliteFileHeader::SchemaCells SqliteFileHeader::schemaCells(int pageSize) const {
+  SchemaCells found;
+  const int64_t end = std::min<int64_t>(pageSize, start_.size());
+  if (end < kSize + kLeafHeaderBytes || start_.at(kSize) != kTableLeafPage) return found;
+  const int cells = (byteAt(start_, kSize + 3) << 8) | byteAt(start_, kSize + 4);
+  const int64_t pointers = kSize + kLeafHeaderBytes;
+  for (int i = 0; i < cells && pointers + 2 * i + 1 < end; ++i) {
+    const int64_t cell = (byteAt(start_, pointers + 2 * i) << 8) | byteAt(start_, pointers + 2 * i + 1);
+    int64_t payload = 0;
+    int64_t id = 0;
+    int payloadLength = 0;
+    int idLength = 0;
+    if (cell < pointers || !readVarint(start_, cell, end, &payload, &payloadLength) ||
+        !readVarint(start_, cell + payloadLength, end, &id, &idLength)) {
+      continue;
+    }
+    const int64_t record = cell + payloadLength + idLength;
+    if (payload > pageSize - kMaxLocalMargin) continue;  // spills onto overflow pages
+    found.end = std::max(found.end, record + payload);
+    // The first column of a schema record is its kind: "table", "index", "view" or "trigger".
+    int64_t headerSize = 0;
+    int64_t type = 0;
+    int length = 0;
+    if (found.encoding || record + payload > end || !readVarint(start_, record, end, &headerSize, &length) ||
+        !readVarint(start_, record + length, end, &type, &length) || type < kFirstTextType || type % 2 == 0) {
+      continue;
+    }
+    const QByteArray kind = start_.mid(record + headerSize, (type - kFirstTextType) / 2);
+    for (const char* name : {"table", "index", "view", "trigger"}) {
+      const QString text = QString::fromLatin1(name);
+      if (kind == text.toLatin1()) found.encoding = kUtf8;
+      if (kind == QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)) found.encoding = kUtf16Le;
+      QByteArray bigEndian;
+      for (const QChar c : text) bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+      if (kind == bigEndian) found.encoding = kUtf16Be;
+    }
+  }
+  return found;
+}
 
 std::optional<uint32_t> SqliteFileHeader::currentPageCount() const {
   if (word(kPageCountAt) == 0 || word(kChangeCounterAt) != word(kValidForAt)) return std::nullopt;
@@ -101,7 +175,12 @@ std::optional<QString> SqliteFileHeader::fault() const {
     faults << QStringLiteral("its payload fractions");
   if (word(kSchemaFormatAt) > kNewestSchemaFormat)
     faults << QStringLiteral("its schema format %1").arg(word(kSchemaFormatAt));
-  if (word(kTextEncodingAt) > kLastEncoding) faults << QStringLiteral("its text encoding");
+  const SchemaCells schema = size ? schemaCells(*size) : SchemaCells{};
+  // The first cell written to a page ends where its usable space ends.
+  if (size && byte(kReservedAt) > 0 && schema.end > *size - byte(kReservedAt))
+    faults << QStringLiteral("its reserved space");
+  if (word(kTextEncodingAt) > kLastEncoding || (schema.encoding && *schema.encoding != encodingInUse()))
+    faults << QStringLiteral("its text encoding");
   if (sizeDisagrees()) faults << QStringLiteral("its page size or page count");
   if (faults.isEmpty()) return std::nullopt;
   return QStringLiteral("its header is damaged (%1)").arg(faults.join(QStringLiteral(", ")));
@@ -156,10 +235,15 @@ QByteArray SqliteFileHeader::mended(const QByteArray& file) const {
   const int version = hasLog ? kLogVersion : valid(read) ? read : valid(write) ? write : kLegacyVersion;
   if (hasLog || !valid(read)) header[kReadVersionAt] = static_cast<char>(version);
   if (hasLog || !valid(write)) header[kWriteVersionAt] = static_cast<char>(version);
-  if (*size - byte(kReservedAt) < kMinUsableSize) header[kReservedAt] = 0;
+  const SchemaCells schema = schemaCells(*size);
+  if (*size - byte(kReservedAt) < kMinUsableSize || schema.end > *size - byte(kReservedAt)) header[kReservedAt] = 0;
   header.replace(kPayloadFractionsAt, kPayloadFractions.size(), kPayloadFractions);
   if (word(kSchemaFormatAt) > kNewestSchemaFormat) put(kSchemaFormatAt, kNewestSchemaFormat);
-  if (word(kTextEncodingAt) > kLastEncoding) put(kTextEncodingAt, kUtf8);
+  if (schema.encoding && *schema.encoding != encodingInUse()) {
+    put(kTextEncodingAt, *schema.encoding);
+  } else if (word(kTextEncodingAt) > kLastEncoding) {
+    put(kTextEncodingAt, encodingInUse());
+  }
   const auto pages = currentPageCount();
   if (pages && (int64_t(*pages) > fileBytes_ / *size || (!hasLog && int64_t(*pages) * *size != fileBytes_)))
     put(kPageCountAt, static_cast<uint32_t>(fileBytes_ / *size));
@@ -171,7 +255,7 @@ std::optional<QString> SqliteFileHeader::mendFile(const QString& path, bool hasL
   if (!file.open(QIODevice::ReadWrite)) return file.errorString();
   const QByteArray bytes = file.readAll();
   if (bytes.size() < kSize) return QStringLiteral("the file is shorter than a database header");
-  const SqliteFileHeader header(bytes.left(kSize), bytes.size(), hasLog);
+  const SqliteFileHeader header(bytes.left(kFirstPageMaxBytes), bytes.size(), hasLog);
   if (!header.fault()) return std::nullopt;
   const QByteArray mended = header.mended(bytes);
   if (!file.seek(0) || file.write(mended) != mended.size() || !file.flush()) return file.errorString();

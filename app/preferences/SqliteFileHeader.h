@@ -14,10 +14,14 @@ namespace zq {
 class SqliteFileHeader {
  public:
   static constexpr int kSize = 100;
+  // The most bytes of the file it reads: its first page at the largest page size. The first page
+  // holds the schema after the header, which tells where its cells end and how its text is encoded.
+  static constexpr int kFirstPageMaxBytes = 65536;
 
-  // `header` is the file's first bytes (up to kSize), `fileBytes` the file's size; `hasLog` tells
-  // that a write-ahead log with content lies beside it (its pages may make the file larger).
-  SqliteFileHeader(QByteArray header, int64_t fileBytes, bool hasLog);
+  // `start` is the file's first bytes (up to kFirstPageMaxBytes), `fileBytes` the file's size;
+  // `hasLog` tells that a write-ahead log with content lies beside it (its pages may make the file
+  // larger).
+  SqliteFileHeader(QByteArray start, int64_t fileBytes, bool hasLog);
 
   // What in the header breaks the format's rules, in words that quote nothing of the file; nothing
   // for a sound header, or for an empty file (which SQLite makes a new database of).
@@ -25,7 +29,8 @@ class SqliteFileHeader {
   // The header with every broken field set to the value the rest of the file implies: the page
   // size its pages are laid out in, the format versions (2, write-ahead, when the file has a log
   // with content beside it), the fixed payload fractions, a supported schema format, UTF-8, and
-  // a page count no larger than the file. Sound fields are kept as they are.
+  // a page count no larger than the file, the reserved space and text encoding the schema's cells
+  // are written with. Sound fields are kept as they are.
   QByteArray mended(const QByteArray& file) const;
   // mended() written over the first bytes of the file at `path` when its header is damaged;
   // answers why it failed.
@@ -48,7 +53,17 @@ class SqliteFileHeader {
   bool sizeDisagrees() const;
   // The page size the file's pages are laid out in, read from its pages.
   static int pageSizeFromPages(const QByteArray& file);
+  // What the schema's cells on the first page (a leaf) say of a page `pageSize` bytes long: where
+  // the last of them ends, and the text encoding its first record's type name is written in.
+  struct SchemaCells {
+    int64_t end = 0;
+    std::optional<uint32_t> encoding;
+  };
+  SchemaCells schemaCells(int pageSize) const;
+  // The text encoding SQLite reads the file with (the field's low bits, UTF-8 for none).
+  uint32_t encodingInUse() const;
 
+  QByteArray start_;
   QByteArray header_;
   int64_t fileBytes_;
   bool hasLog_;

@@ -102,6 +102,9 @@ TEST_F(DamagedHistoryRepairTest, AHistorySqliteCannotWriteIsRepairedKeepingEvery
       {"format string", false, Kept::everyRow,
        header([](QByteArray& bytes) { bytes.replace(0, 16, QByteArray("SQLite format 2\0", 16)); })},
       {"payload fractions", false, Kept::everyRow, header([](QByteArray& bytes) { bytes[21] = 0x41; })},
+      {"reserved space at the end of each page", false, Kept::everyRow,
+       header([](QByteArray& bytes) { bytes[20] = 32; })},
+      {"text encoding UTF-16", false, Kept::everyRow, header([](QByteArray& bytes) { putWord(bytes, 56, 2); })},
       {"a page size that is no page size", false, Kept::everyRow,
        [](DamagedTableFile& file) {
          file.setPageSizeField(0x1234);
