@@ -224,6 +224,21 @@ bool LocalRewriteStore::ensureOpen() {
   return true;
 }
 
+void LocalRewriteStore::writeMendingDamage(const std::function<int()>& write) {
+  const int rc = write();
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || !RewriteDatabaseRepair::causeInFile(rc) || !db_ || mendedWhileInUse_) {
+    return;
+  }
+  // Damaged while the program runs (a failing disk, another program writing into it): checked and
+  // mended now rather than at the next launch, so that this write and the next ones are kept.
+  mendedWhileInUse_ = true;
+  log("Database found damaged while in use; checking it again");
+  RewriteDatabaseRepair::keepLogOutOfFile(*db_);
+  db_.reset();
+  checked_ = false;
+  write();
+}
+
 int LocalRewriteStore::prepareSchema(SQLite::Database& db) {
   // With write-ahead logging readers never block an insert, nor an insert a reader.
   try {
@@ -252,38 +267,42 @@ void LocalRewriteStore::logRewrite(std::optional<QString> hostAppId, QString use
                 originalText = std::move(originalText), rewrittenText = std::move(rewrittenText),
                 entryPoint = std::move(entryPoint), captureSource = std::move(captureSource),
                 writingTraitIDs = std::move(writingTraitIDs), liked]() {
-    if (!ensureOpen()) {
-      log("Failed to initialize database");
-      return;
-    }
-    std::optional<SQLite::Statement> insert;
-    try {
-      insert.emplace(*db_, kInsert);
-    } catch (const SQLite::Exception& error) {
-      log("Failed to prepare insert statement: ", QString::fromUtf8(error.what()));
-      return;
-    }
-    try {
-      bindText(*insert, 1, isoNow(scheduler_));
-      bindOptionalText(*insert, 2, hostAppId);
-      bindText(*insert, 3, userId);
-      bindText(*insert, 4, originalText);
-      bindText(*insert, 5, rewrittenText);
-      bindOptionalText(*insert, 6, entryPoint);
-      bindOptionalText(*insert, 7, captureSource);
-      std::optional<QString> traits;
-      if (writingTraitIDs && !writingTraitIDs->isEmpty()) traits = writingTraitIDs->join(kTraitSeparator);
-      bindOptionalText(*insert, 8, traits);
-      insert->bind(9, liked ? 1 : 0);
-    } catch (const SQLite::Exception& error) {
-      log("Failed to insert rewrite: ", QString::fromUtf8(error.what()));
-      return;
-    }
-    if (insert->tryExecuteStep() != SQLITE_DONE) {
-      log("Failed to insert rewrite: ", errorText(*db_));
-    } else {
-      log("Logged rewrite to local database");
-    }
+    writeMendingDamage([&]() -> int {
+      if (!ensureOpen()) {
+        log("Failed to initialize database");
+        return SQLITE_CANTOPEN;
+      }
+      std::optional<SQLite::Statement> insert;
+      try {
+        insert.emplace(*db_, kInsert);
+      } catch (const SQLite::Exception& error) {
+        log("Failed to prepare insert statement: ", QString::fromUtf8(error.what()));
+        return error.getErrorCode();
+      }
+      try {
+        bindText(*insert, 1, isoNow(scheduler_));
+        bindOptionalText(*insert, 2, hostAppId);
+        bindText(*insert, 3, userId);
+        bindText(*insert, 4, originalText);
+        bindText(*insert, 5, rewrittenText);
+        bindOptionalText(*insert, 6, entryPoint);
+        bindOptionalText(*insert, 7, captureSource);
+        std::optional<QString> traits;
+        if (writingTraitIDs && !writingTraitIDs->isEmpty()) traits = writingTraitIDs->join(kTraitSeparator);
+        bindOptionalText(*insert, 8, traits);
+        insert->bind(9, liked ? 1 : 0);
+      } catch (const SQLite::Exception& error) {
+        log("Failed to insert rewrite: ", QString::fromUtf8(error.what()));
+        return error.getErrorCode();
+      }
+      const int rc = insert->tryExecuteStep();
+      if (rc != SQLITE_DONE) {
+        log("Failed to insert rewrite: ", errorText(*db_));
+      } else {
+        log("Logged rewrite to local database");
+      }
+      return rc;
+    });
   });
 }
 
@@ -332,16 +351,18 @@ void LocalRewriteStore::fetchEntries(int limit, EntriesCompletion completion) {
 
 void LocalRewriteStore::setLiked(int64_t id, bool liked, std::function<void()> completion) {
   queue_.async([this, id, liked, completion = std::move(completion)]() {
-    if (ensureOpen()) {
+    writeMendingDamage([&]() -> int {
+      if (!ensureOpen()) return SQLITE_CANTOPEN;
       try {
         SQLite::Statement update(*db_, kSetLiked);
         update.bind(1, liked ? 1 : 0);
         update.bind(2, static_cast<int64_t>(id));
-        update.tryExecuteStep();
-      } catch (const SQLite::Exception&) {
+        return update.tryExecuteStep();
+      } catch (const SQLite::Exception& error) {
         // Not reported: the caller only waits for the call back.
+        return error.getErrorCode();
       }
-    }
+    });
     if (completion) scheduler_.async(completion);
   });
 }
@@ -349,10 +370,10 @@ void LocalRewriteStore::setLiked(int64_t id, bool liked, std::function<void()> c
 void LocalRewriteStore::deleteRewrite(int64_t id, DeleteCompletion completion) {
   queue_.async([this, id, completion = std::move(completion)]() {
     bool deleted = false;
-    [&] {
+    writeMendingDamage([&]() -> int {
       if (!ensureOpen()) {
         log("Failed to initialize database for single delete");
-        return;
+        return SQLITE_CANTOPEN;
       }
       std::optional<SQLite::Statement> remove;
       try {
@@ -360,26 +381,28 @@ void LocalRewriteStore::deleteRewrite(int64_t id, DeleteCompletion completion) {
         remove->bind(1, static_cast<int64_t>(id));
       } catch (const SQLite::Exception& error) {
         log("Failed to prepare single delete statement: ", QString::fromUtf8(error.what()));
-        return;
+        return error.getErrorCode();
       }
-      if (remove->tryExecuteStep() == SQLITE_DONE) {
+      const int rc = remove->tryExecuteStep();
+      if (rc == SQLITE_DONE) {
         const int changes = db_->getChanges();
         log("Deleted rewrite id=", QStringLiteral("%1, rowsAffected=%2").arg(id).arg(changes));
         deleted = changes > 0;
       } else {
         log("Failed to delete rewrite id=", QStringLiteral("%1: %2").arg(id).arg(errorText(*db_)));
       }
-    }();
+      return rc;
+    });
     if (completion) scheduler_.async([completion, deleted] { completion(deleted); });
   });
 }
 
 void LocalRewriteStore::deleteRewrites(std::optional<QString> hostAppId, std::function<void()> completion) {
   queue_.async([this, hostAppId = std::move(hostAppId), completion = std::move(completion)]() mutable {
-    [&] {
+    writeMendingDamage([&]() -> int {
       if (!ensureOpen()) {
         log("Failed to initialize database for delete");
-        return;
+        return SQLITE_CANTOPEN;
       }
       const bool unknown = isUnknownHost(hostAppId);
       if (hostAppId && *hostAppId == QLatin1String(kUnknownHost)) hostAppId.reset();
@@ -389,14 +412,16 @@ void LocalRewriteStore::deleteRewrites(std::optional<QString> hostAppId, std::fu
         if (!unknown) bindText(*remove, 1, *hostAppId);
       } catch (const SQLite::Exception& error) {
         log("Failed to prepare delete statement: ", QString::fromUtf8(error.what()));
-        return;
+        return error.getErrorCode();
       }
-      if (remove->tryExecuteStep() == SQLITE_DONE) {
+      const int rc = remove->tryExecuteStep();
+      if (rc == SQLITE_DONE) {
         log("Deleted rewrites for hostAppId=", hostAppId ? *hostAppId : QStringLiteral("nil"));
       } else {
         log("Failed to delete rewrites: ", errorText(*db_));
       }
-    }();
+      return rc;
+    });
     if (completion) scheduler_.async(completion);
   });
 }

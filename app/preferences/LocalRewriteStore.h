@@ -80,6 +80,9 @@ class LocalRewriteStore {
   // Queue only. Opens, checks, creates and migrates the database unless it is already open.
   bool ensureOpen();
   std::unique_ptr<SQLite::Database> openDatabase();
+  // Runs a write (it opens the database itself and answers SQLite's result code); one that fails
+  // for a cause in the file has the file checked and mended, once per run, and is tried again.
+  void writeMendingDamage(const std::function<int()>& write);
   // Creates and migrates the table and its indexes; answers SQLite's result code of the failure.
   int prepareSchema(SQLite::Database& db);
   std::vector<ExampleCandidate> readCandidates(SQLite::Statement& statement);
@@ -94,6 +97,7 @@ class LocalRewriteStore {
   std::unique_ptr<SQLite::Database> db_;  // touched on the queue only
   bool checked_ = false;                  // the file passed (or was mended by) the check at open
   bool rebuiltAfterSetup_ = false;        // a file that could not take the schema was mended once
+  bool mendedWhileInUse_ = false;         // a file found damaged by a write was mended once
   std::atomic<bool> stopping_{false};     // stop() was called: a repair gives up
   platform::SerialQueue queue_;           // last, so it stops before the members its work uses
 };

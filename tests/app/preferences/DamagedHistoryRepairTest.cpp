@@ -289,6 +289,36 @@ TEST_F(DamagedHistoryRepairTest, RowsReadFromTheLeavesNeverBringBackDeletedRows)
   }
 }
 
+// A history damaged while the program runs (another program writing into it, a failing disk): the
+// write that finds it has the file checked and mended, and is itself kept.
+TEST_F(DamagedHistoryRepairTest, AHistoryDamagedWhileInUseIsMendedByTheWriteThatFindsIt) {
+  fillAndClose();
+  const QString path = platform::Paths::rewritesDatabase();
+  store = makeStore(path);
+  ASSERT_EQ(entries(kRows * 2).size(), size_t(kRows));
+  DamagedTableFile file(path);
+  const int lastLeaf = pageOfRow(file, kRows);
+  const std::set<int> lost = markersOnPage(file.bytes(), lastLeaf);
+  file.garble(lastLeaf);
+  ASSERT_TRUE(file.save());
+  // Another connection's write makes the store read its pages from the file again.
+  openRaw().exec("PRAGMA user_version = 7");
+
+  StdoutCapture capture;
+  scheduler.advance(std::chrono::hours(1));
+  add(QString("a"), "written to a damaged history");
+  const auto listed = entries(kRows * 2);
+  const QString log = capture.text();
+
+  EXPECT_TRUE(log.contains("Failed to insert rewrite: database disk image is malformed")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Database found damaged while in use; checking it again")) << log.toStdString();
+  EXPECT_TRUE(log.contains("Kept damaged database aside as ")) << log.toStdString();
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().originalText, "written to a damaged history");
+  EXPECT_EQ(listed.size(), size_t(kRows) - lost.size() + 1);
+  EXPECT_EQ(damagedFilesAside().filter(QRegularExpression("damaged-[0-9TZ]+$")).size(), 1);
+}
+
 // A damaged history the store cannot keep a copy of (its folder cannot be written): the file stays
 // where it is, as it was, for a later launch to mend.
 TEST_F(DamagedHistoryRepairTest, ADamagedHistoryWhoseFolderCannotBeWrittenIsLeftInPlace) {
