@@ -1,11 +1,17 @@
 #include "app/preferences/SqliteFileHeader.h"
 
+#include "app/preferences/SqliteBytes.h"
+
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
 
 namespace zq {
 namespace {
+
+using sqlitebytes::byteAt;
+using sqlitebytes::readVarint;
+using sqlitebytes::wordAt;
 
 // Offsets and fixed values of the database header, as the file format gives them.
 const QByteArray kMagic("SQLite format 3\0", 16);
@@ -41,32 +47,8 @@ constexpr char kTableLeafPage = 0x0D;
 // A cell's payload stays on its page up to the page's usable size less this.
 constexpr int kMaxLocalMargin = 35;
 constexpr int64_t kFirstTextType = 13;
-constexpr int kMaxVarintBytes = 9;
-
-// A varint read only inside [at, end); false when it runs past.
-bool readVarint(const QByteArray& bytes, int64_t at, int64_t end, int64_t* value, int* length) {
-  uint64_t result = 0;
-  for (int i = 0; i < kMaxVarintBytes; ++i) {
-    if (at + i >= end) return false;
-    const int b = static_cast<unsigned char>(bytes.at(at + i));
-    if (i == kMaxVarintBytes - 1) {
-      *value = static_cast<int64_t>((result << 8) | uint64_t(b));
-      *length = kMaxVarintBytes;
-      return true;
-    }
-    result = (result << 7) | uint64_t(b & 0x7f);
-    if (!(b & 0x80)) {
-      *value = static_cast<int64_t>(result);
-      *length = i + 1;
-      return true;
-    }
-  }
-  return false;
-}
 
 bool isPageSize(int64_t size) { return size >= kMinPageSize && size <= kMaxPageSize && (size & (size - 1)) == 0; }
-
-int byteAt(const QByteArray& bytes, int64_t at) { return static_cast<unsigned char>(bytes.at(at)); }
 
 // Whether the bytes at `at` read as the header of a b-tree page `pageSize` bytes long: a known
 // kind, a cell count that fits, cells that start inside the page.
@@ -120,12 +102,16 @@ SqliteFileHeader::SchemaCells SqliteFileHeader::schemaCells(int pageSize) const 
       continue;
     }
     const QByteArray kind = start_.mid(record + headerSize, (type - kFirstTextType) / 2);
-    for (const char* name : {"table", "index", "view", "trigger"}) {
-      const QString text = QString::fromLatin1(name);
-      if (kind == text.toLatin1()) found.encoding = kUtf8;
-      if (kind == QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)) found.encoding = kUtf16Le;
+    for (const QByteArray name : {"table", "index", "view", "trigger"}) {
+      // The names are ASCII: in UTF-16 each letter is one byte beside a zero byte.
+      QByteArray littleEndian;
       QByteArray bigEndian;
-      for (const QChar c : text) bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+      for (const char c : name) {
+        littleEndian.append(c).append('\0');
+        bigEndian.append('\0').append(c);
+      }
+      if (kind == name) found.encoding = kUtf8;
+      if (kind == littleEndian) found.encoding = kUtf16Le;
       if (kind == bigEndian) found.encoding = kUtf16Be;
     }
   }
@@ -145,10 +131,7 @@ bool SqliteFileHeader::sizeDisagrees() const {
   return !hasLog_ && int64_t(*pages) * *size != fileBytes_;
 }
 
-uint32_t SqliteFileHeader::word(int at) const {
-  return (uint32_t(byte(at)) << 24) | (uint32_t(byte(at + 1)) << 16) | (uint32_t(byte(at + 2)) << 8) |
-         uint32_t(byte(at + 3));
-}
+uint32_t SqliteFileHeader::word(int at) const { return wordAt(header_, at); }
 
 bool SqliteFileHeader::hasFormatString() const { return header_.startsWith(kMagic); }
 

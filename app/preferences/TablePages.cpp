@@ -1,5 +1,7 @@
 #include "app/preferences/TablePages.h"
 
+#include "app/preferences/SqliteBytes.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -9,6 +11,10 @@
 namespace zq {
 namespace {
 
+using sqlitebytes::byteAt;
+using sqlitebytes::readVarint;
+using sqlitebytes::wordAt;
+
 constexpr char kTableInteriorPage = 0x05;
 constexpr char kTableLeafPage = 0x0D;
 constexpr int kLeafHeaderBytes = 8;
@@ -17,7 +23,6 @@ constexpr int kChildPointerBytes = 4;
 constexpr int kDatabaseHeaderBytes = 100;  // before the first page's own header
 constexpr int kFirstTrunkAt = 32;          // in the database header: the free list
 constexpr int kFreePageCountAt = 36;
-constexpr int kMaxVarintBytes = 9;
 // Write-ahead log: its header (salts at 16), then frames of a frame header and one page each.
 constexpr int kLogHeaderBytes = 32;
 constexpr int kLogPageSizeAt = 8;
@@ -33,36 +38,6 @@ constexpr int kIntegerBytes[] = {0, 1, 2, 3, 4, 6, 8};
 QByteArray readAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-int byteAt(const QByteArray& bytes, int64_t at) { return static_cast<unsigned char>(bytes.at(at)); }
-
-uint32_t wordAt(const QByteArray& bytes, int64_t at) {
-  return (uint32_t(byteAt(bytes, at)) << 24) | (uint32_t(byteAt(bytes, at + 1)) << 16) |
-         (uint32_t(byteAt(bytes, at + 2)) << 8) | uint32_t(byteAt(bytes, at + 3));
-}
-
-// A varint read only inside [at, end); false when it runs past.
-template <typename Bytes>
-bool readVarint(const Bytes& bytes, int64_t at, int64_t end, int64_t* value, int* length) {
-  uint64_t result = 0;
-  for (int i = 0; i < kMaxVarintBytes; ++i) {
-    if (at + i >= end) return false;
-    const int b = static_cast<unsigned char>(bytes.at(static_cast<size_t>(at + i)));
-    if (i == kMaxVarintBytes - 1) {
-      result = (result << 8) | uint64_t(b);
-      *value = static_cast<int64_t>(result);
-      *length = kMaxVarintBytes;
-      return true;
-    }
-    result = (result << 7) | uint64_t(b & 0x7f);
-    if (!(b & 0x80)) {
-      *value = static_cast<int64_t>(result);
-      *length = i + 1;
-      return true;
-    }
-  }
-  return false;
 }
 
 // Where a page's b-tree header starts: after the database header on the first page.
