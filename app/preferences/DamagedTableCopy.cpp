@@ -96,7 +96,6 @@ struct DamagedTableCopy::Statements {
 DamagedTableCopy::DamagedTableCopy(SQLite::Database& from, SQLite::Database& to, int64_t fileBytes,
                                    const TablePages* pages, std::function<bool()> stopRequested)
     : from_(from), to_(to), stopRequested_(std::move(stopRequested)), pages_(pages) {
-  if (pages_) pageIds_ = pages_->ids();
   const int64_t pageSize = std::max<int64_t>(1, singleInteger(from_, "PRAGMA page_size").value_or(1));
   const int64_t pageCount = std::max<int64_t>(1, fileBytes / pageSize);
   rowCapacity_ = pageCount * std::max<int64_t>(1, pageSize / kMinRowBytes);
@@ -154,6 +153,7 @@ DamagedTableCopy::Result DamagedTableCopy::run() {
               : std::max(singleInteger(from_, "SELECT max(id) FROM rewrites NOT INDEXED"),
                          singleInteger(from_, "SELECT seq FROM sqlite_sequence WHERE name = 'rewrites'"));
       const int64_t after = lastConfirmed(forward.inOrder).value_or(0);
+      if (pages_) pageIds_ = pages_->ids();
       // Where nothing names the highest id (the table's last pages, its counter and its index all
       // damaged), the ids past the stop are asked for: those the pages name (below), or when the
       // pages could not be read, every id as far as the file's pages can hold rows.
@@ -459,19 +459,15 @@ std::optional<DamagedTableCopy::Row> DamagedTableCopy::copiedRow(int64_t id) {
 void DamagedTableCopy::copyFromPages() {
   if (!pages_) return;
   const int rewrittenColumn = static_cast<int>(columns_.indexOf(QStringLiteral("rewrittenText")));
-  for (TablePages::Record& record : pages_->records(columns_.size())) {
+  // Rows already copied are not read again.
+  const auto copied = [this](int64_t id) { return id <= 0 || copiedIds_.count(id) > 0; };
+  for (TablePages::Record& record : pages_->records(columns_.size(), copied)) {
     if (stopRequested()) return;
     // A row of the history: it has the table's columns up to the person's texts, and no id of its
     // own in the record (the id is the cell's).
-    if (record.id <= 0 || copiedIds_.count(record.id) || int(record.columns.size()) <= rewrittenColumn ||
-        record.columns[idColumn_].type != SQLITE_NULL) {
-      continue;
-    }
-    Row row(columns_.size());
-    for (size_t i = 0; i < record.columns.size(); ++i) {
-      const TablePages::Value& value = record.columns[i];
-      row[i] = Value{value.type, value.integer, value.real, value.bytes};
-    }
+    if (int(record.columns.size()) <= rewrittenColumn || record.columns[idColumn_].type != SQLITE_NULL) continue;
+    Row row = std::move(record.columns);
+    row.resize(columns_.size());
     row[idColumn_] = Value{SQLITE_INTEGER, record.id, 0, {}};
     if (!isRow(row)) continue;
     normalize(row);

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/preferences/TablePages.h"
+
 namespace SQLite {
 class Column;
 class Database;
@@ -19,8 +21,6 @@ class Statement;
 }  // namespace SQLite
 
 namespace zq {
-
-class TablePages;
 
 // Copies every row of a damaged history table that can still be read into the table of a sound
 // database: rows read by walking the table from either end, and rows read by asking for their id
@@ -60,13 +60,7 @@ class DamagedTableCopy {
   Result run();
 
  private:
-  struct Value {
-    int type = SQLITE_NULL;  // SQLite's storage class; NULL also when the column did not read
-    int64_t integer = 0;
-    double real = 0;
-    std::string bytes;
-    bool operator==(const Value&) const = default;
-  };
+  using Value = TablePages::Value;
   using Row = std::vector<Value>;
   enum class Read { Row, None, Damaged };
   struct Walk {
@@ -115,7 +109,7 @@ class DamagedTableCopy {
   std::set<int64_t> copiedIds_;
   std::set<int64_t> indexedIds_;
   const TablePages* pages_;
-  std::set<int64_t> pageIds_;
+  std::set<int64_t> pageIds_;                        // read once the walks have stopped short
   std::unordered_map<int64_t, Value> indexedTimes_;  // the time the index lists for each id
   std::vector<int64_t> possibleStrays_;
   std::vector<Row> renumber_;  // rows whose id another row holds, copied last under new ids

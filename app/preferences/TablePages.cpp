@@ -121,13 +121,14 @@ std::set<uint32_t> TablePages::freePages() const {
 }
 
 // The whole payload of a leaf cell, its overflow pages followed, as SQLite lays it out.
-bool TablePages::payload(const QByteArray& bytes, int64_t cell, int64_t* id, std::string* out) const {
+bool TablePages::payload(const QByteArray& bytes, int64_t cell, const std::function<bool(int64_t id)>& skip,
+                         int64_t* id, std::string* out) const {
   int64_t size = 0;
   int64_t at = cell;
   int length = 0;
   if (!readVarint(bytes, at, usable_, &size, &length)) return false;
   at += length;
-  if (!readVarint(bytes, at, usable_, id, &length)) return false;
+  if (!readVarint(bytes, at, usable_, id, &length) || (skip && skip(*id))) return false;
   at += length;
   // No payload is longer than the pages it could be spread over.
   if (size < 0 || size > int64_t(pages_.size()) * usable_) return false;
@@ -203,7 +204,8 @@ bool TablePages::decode(const std::string& payload, size_t maxColumns, std::vect
   return true;
 }
 
-std::vector<TablePages::Record> TablePages::records(size_t maxColumns) const {
+std::vector<TablePages::Record> TablePages::records(size_t maxColumns,
+                                                    const std::function<bool(int64_t id)>& skip) const {
   std::vector<Record> records;
   const std::set<uint32_t> free = freePages();
   for (const auto& [number, bytes] : pages_) {
@@ -216,7 +218,7 @@ std::vector<TablePages::Record> TablePages::records(size_t maxColumns) const {
       if (cell < kLeafHeaderBytes + 2 * cells || cell >= usable_) continue;
       Record record;
       std::string bytesOfRecord;
-      if (!payload(bytes, cell, &record.id, &bytesOfRecord)) continue;
+      if (!payload(bytes, cell, skip, &record.id, &bytesOfRecord)) continue;
       if (!decode(bytesOfRecord, maxColumns, &record.columns)) continue;
       records.push_back(std::move(record));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -18,10 +21,11 @@ class TablePages {
  public:
   // One column of a record, by SQLite's storage classes.
   struct Value {
-    int type = 5;  // SQLITE_NULL
+    int type = SQLITE_NULL;  // SQLite's storage class; NULL also when a column did not read
     int64_t integer = 0;
     double real = 0;
     std::string bytes;
+    bool operator==(const Value&) const = default;
   };
   struct Record {
     int64_t id = 0;
@@ -35,13 +39,15 @@ class TablePages {
   // as many as the pages can hold cells. Damaged pages add ids that are simply not found.
   std::set<int64_t> ids() const;
   // The records of every table leaf page that is not on the free list whose record reads whole, its
-  // overflow pages followed, with no more than `maxColumns` columns.
-  std::vector<Record> records(size_t maxColumns) const;
+  // overflow pages followed, with no more than `maxColumns` columns; those whose id `skip` answers
+  // true for are left unread.
+  std::vector<Record> records(size_t maxColumns, const std::function<bool(int64_t id)>& skip) const;
 
  private:
   const QByteArray* page(uint32_t number) const;
   std::set<uint32_t> freePages() const;
-  bool payload(const QByteArray& page, int64_t cell, int64_t* id, std::string* bytes) const;
+  bool payload(const QByteArray& page, int64_t cell, const std::function<bool(int64_t id)>& skip, int64_t* id,
+               std::string* bytes) const;
   static bool decode(const std::string& payload, size_t maxColumns, std::vector<Value>* columns);
 
   int pageSize_;
