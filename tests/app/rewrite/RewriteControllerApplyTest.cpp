@@ -408,7 +408,9 @@ TEST_P(SelectionTable, TheFirstWriteGoesOverTheCapturedSelectionOrNowhere) {
   if (row.written) {
     EXPECT_EQ(done, true);
     EXPECT_EQ(writeCalls(), QStringList{"replaceSelectedTextSmart"});
-    if (row.selectionAtWrite) EXPECT_EQ(field->selection(), *row.selectionAtWrite);
+    if (row.selectionAtWrite) {
+      EXPECT_EQ(field->selection(), *row.selectionAtWrite);
+    }
   } else {
     EXPECT_EQ(done, false);
     EXPECT_TRUE(writeCalls().isEmpty()) << writeCalls().join(',').toStdString();
@@ -620,7 +622,9 @@ TEST_P(UnreportedTable, TheHostsSelectionIsCopiedAgainAndOnlyTheCapturedTextIsRe
   for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("bcd"))) << line.toStdString();
   if (row.written) {
     EXPECT_EQ(writeCalls().size(), 1) << writeCalls().join(',').toStdString();
-    if (row.check == std::string("copy=same")) EXPECT_EQ(field->text(), QStringLiteral("A BCD efg"));
+    if (row.check == std::string("copy=same")) {
+      EXPECT_EQ(field->text(), QStringLiteral("A BCD efg"));
+    }
     EXPECT_TRUE(matching(lines, "stage=apply-refused").isEmpty());
     return;
   }
